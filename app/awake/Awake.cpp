@@ -1,5 +1,7 @@
 #include "awake/Awake.h"
 
+#include "link/Names.h"
+
 #include "awake/PowerHold.h"
 #include "link/Plural.h"
 #include "platform/Defaults.h"
@@ -285,7 +287,7 @@ void Awake::refresh()
     }
     // Pinned agents keep the computer awake in every mode, `off` included.
     if (!reason && pinnedWork.size() == 1)
-        reason = tr("Hasta que termine ") + pinnedWork.first().shownName();
+        reason = tr("Hasta que termine ") + Names::inLine(pinnedWork.first().shownName());
     else if (!reason && pinnedWork.size() > 1)
         reason = tr("Hasta que terminen %1 agentes").arg(pinnedWork.size());
 

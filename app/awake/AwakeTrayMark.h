@@ -11,7 +11,8 @@ namespace corvane {
 class Awake;
 
 // The tray icon as keep-awake shows it: the brand mark with the "awake" dot
-// while the computer is held or in its grace, and a tooltip that says so.
+// while the computer is held or in its grace, and a tooltip that says so; its
+// pixels in the ink of the desktop's colour scheme, followed live.
 class AwakeTrayMark : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +22,8 @@ public:
     static bool on(const Awake &awake);
 
 private:
+    void show();
+
     QSystemTrayIcon *m_tray;
     Awake &m_awake;
     UpdateTracker m_tracker;

@@ -1,5 +1,7 @@
 #include "awake/Notices.h"
 
+#include "store/StoredChoice.h"
+
 #include "link/Snapshot.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
@@ -97,7 +99,7 @@ void Notices::observe(const QList<BoardState::AgentChange> &changed, const Snaps
     const bool inFront = m_desk.inFront();
     if (inFront && !on(QStringLiteral("notifyInFront"), false))
         return;
-    const double minTurn = m_defaults.number(QStringLiteral("notifyMinTurn"), 0);
+    const double minTurn = Stored::notifyMinTurn().number(m_defaults);
 
     for (const Change &change : std::as_const(changes)) {
         const Agent &agent = change.agent;

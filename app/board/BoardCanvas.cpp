@@ -8,6 +8,7 @@
 #include "card/CardWidget.h"
 #include "platform/Defaults.h"
 #include "store/Store.h"
+#include "ui/FocusMark.h"
 #include "ui/Keys.h"
 #include "ui/Motion.h"
 
@@ -767,9 +768,11 @@ bool BoardCanvas::keyPressed(QKeyEvent *event)
     const bool peekInTerminal = pressed == inTerminal(QKeySequence(Qt::Key_Space));
     const bool backKey = event->key() == Qt::Key_Escape;
     const bool backInTerminal = pressed == inTerminal(QKeySequence(Qt::Key_Escape));
-    // A space meant for a text field (the peek's own reply among them) is the field's.
+    // A space meant for a text field (the peek's own reply among them) is the field's, and one
+    // meant for a button or a picker that holds the keyboard presses it.
     if ((peekKey || peekInTerminal) && m_store.page.peek() == Page::board && !m_store.overview.peek()
-        && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget() && !inTextField()) {
+        && !m_store.focusedAgentID.peek() && !QApplication::activeModalWidget() && !inTextField()
+        && !FocusMark::takesMark(QApplication::focusWidget())) {
         if (m_store.peekID()) {
             m_store.setPeekID(std::nullopt);
             return true;

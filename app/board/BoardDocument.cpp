@@ -3,12 +3,10 @@
 #include "board/BoardCanvas.h"
 #include "card/CardActions.h"
 #include "card/CardWidget.h"
-#include "card/DragStrip.h"
 #include "store/Store.h"
 #include "ui/Theme.h"
 
 #include <QImage>
-#include <QLineF>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
@@ -87,6 +85,9 @@ BoardDocument::BoardDocument(BoardCanvas &canvas, QWidget *parent) : QWidget(par
     // the keyboard where it was.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    m_drag.onDrag = [this](QSizeF by) { dragged(by); };
+    m_drag.onRelease = [this] { letGo(true); };
+    m_drag.onCancel = [this] { letGo(false); };
     m_drawIn.setInterval(16);
     connect(&m_drawIn, &QTimer::timeout, this, [this] {
         update();
@@ -179,55 +180,51 @@ void BoardDocument::paintEvent(QPaintEvent *event)
 
 void BoardDocument::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = true;
-    m_panned = false;
-    m_lastPointer = event->position();
-    m_pressedAt = event->globalPosition();
     m_canvas.camera().stop();
     setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton)
+        return;
     // A card the board draws itself takes the press as its widget would: it is selected, and a
     // drag moves it. It gets its widget now, to be dragged and to take the keyboard.
     m_heldCard.clear();
-    if (event->button() == Qt::LeftButton)
-        if (const std::optional<QString> id = m_canvas.bareCardAt(event->position()))
-            if (CardWidget *card = m_canvas.liveCard(*id)) {
-                m_heldCard = card;
-                card->activate();
-            }
-}
-
-void BoardDocument::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pressed || !(event->buttons() & Qt::LeftButton))
-        return;
-    if (m_heldCard) {
-        const QPointF by = event->globalPosition() - m_pressedAt;
-        if (m_panned || QLineF(QPointF(), by).length() >= DragStrip::kDragThreshold) {
-            m_panned = true;
-            m_heldCard->actions()->dragged(QSizeF(by.x(), by.y()));
+    m_pannedBy = QSizeF(0, 0);
+    if (const std::optional<QString> id = m_canvas.bareCardAt(event->position()))
+        if (CardWidget *card = m_canvas.liveCard(*id)) {
+            m_heldCard = card;
+            card->activate();
         }
-        return;
-    }
-    if (!m_panned) {
-        m_panned = true;
-        setCursor(Qt::ClosedHandCursor);
-    }
-    const QPointF delta = event->position() - m_lastPointer;
-    m_lastPointer = event->position();
-    m_canvas.panBy(delta);
+    m_drag.press(event->globalPosition(), window()->windowHandle());
 }
 
-void BoardDocument::mouseReleaseEvent(QMouseEvent *)
+void BoardDocument::dragged(QSizeF by)
 {
-    if (!std::exchange(m_pressed, false))
+    if (m_heldCard) {
+        m_heldCard->actions()->dragged(by);
         return;
+    }
+    if (m_pannedBy.isNull())
+        setCursor(Qt::ClosedHandCursor);
+    m_canvas.panBy(QPointF(by.width() - m_pannedBy.width(), by.height() - m_pannedBy.height()));
+    m_pannedBy = by;
+}
+
+void BoardDocument::letGo(bool keep)
+{
     unsetCursor();
     if (const QPointer<CardWidget> card = std::exchange(m_heldCard, nullptr)) {
-        if (m_panned)
+        if (keep)
             card->actions()->commit();
-        return;
+        else
+            card->actions()->takeBack();
     }
-    if (!m_panned)
+}
+
+void BoardDocument::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A click on the board itself, not a drag's end, clears the selection. A card's part that
+    // takes the press but leaves the rest of the click (a resting shell grows away under the
+    // pointer) passes its release up here, where it was no click of the board's.
+    if (event->button() == Qt::LeftButton && m_drag.takeClick() && !std::exchange(m_heldCard, nullptr))
         m_canvas.store().setSelectedAgentID(std::nullopt);
 }
 

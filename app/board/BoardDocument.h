@@ -2,9 +2,11 @@
 
 #include "board/LinkLayer.h"
 #include "board/ZoneLayer.h"
+#include "card/PointerDrag.h"
 
 #include <QPointF>
 #include <QPointer>
+#include <QSizeF>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,12 +47,16 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    // A press on the board pans it, or drags a card the board draws itself, until the gesture
+    // ends, kept (`keep`) or taken back.
+    void dragged(QSizeF by);
+    void letGo(bool keep);
+
     BoardCanvas &m_canvas;
     LinkLayer m_links;
     // What the links were last routed for.
@@ -61,13 +67,9 @@ private:
     QPointF m_origin;
     double m_zoom = 1;
     bool m_faded = false;
-    // The board took the press of the gesture under way. A card's part that takes the press but
-    // leaves the rest of the click (a resting shell grows away under the pointer) passes its
-    // moves and release up to the board, which neither pans nor deselects for them.
-    bool m_pressed = false;
-    bool m_panned = false;
-    QPointF m_lastPointer;
-    QPointF m_pressedAt;
+    PointerDrag m_drag;
+    // How far the board has panned since the press.
+    QSizeF m_pannedBy{0, 0};
     // The card the board drew itself that the pointer pressed on, now with its widget.
     QPointer<CardWidget> m_heldCard;
     QTimer m_drawIn; // repaints while a new link draws itself in

@@ -1,5 +1,7 @@
 #include "board/EdgeMarkers.h"
 
+#include "link/Names.h"
+
 #include "ui/HandCursor.h"
 #include "ui/Theme.h"
 
@@ -57,7 +59,7 @@ void EdgeMarkButton::place(const EdgeMark &mark)
         m_angle = mark.angle;
         update();
     }
-    const QString tip = QCoreApplication::translate("EdgeMarkers", "%1 te espera").arg(mark.name);
+    const QString tip = QCoreApplication::translate("EdgeMarkers", "%1 te espera").arg(Names::inLine(mark.name));
     if (toolTip() != tip) {
         setToolTip(tip);
         setAccessibleName(tip);

@@ -1,11 +1,14 @@
 #include "board/HiddenNotice.h"
 
+#include "link/Names.h"
+
 #include "link/Plural.h"
 #include "store/SidebarItem.h"
 #include "store/Store.h"
 #include "ui/GlassSurface.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
+#include "ui/Painting.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -56,9 +59,9 @@ QString HiddenNotice::path(const Store &store)
     if (const auto project = store.projectFilter.get())
         for (const Project &candidate : snapshot.projects)
             if (candidate.id == *project)
-                parts.append(candidate.name);
+                parts.append(Names::inLine(candidate.name));
     if (const auto folder = store.folderFilter.get())
-        parts.append(Folder::title(*folder));
+        parts.append(Names::inLine(Folder::title(*folder)));
     return parts.join(QStringLiteral(" › "));
 }
 
@@ -118,7 +121,7 @@ void HiddenNotice::refresh()
     bold.setBold(true);
     const QString secondary = BUI::text2.resolve(this).name();
     const auto show = [&](int room) {
-        const QString shownPath = QFontMetrics(bold).elidedText(path(m_store), Qt::ElideRight, std::max(0, room));
+        const QString shownPath = Painting::oneLine(path(m_store), bold, std::max(0, room));
         m_shown = lead + shownPath + count;
         // Names come from the runner: escaped, since the line mixes weights.
         m_text->setText(lead + QStringLiteral("<b>") + shownPath.toHtmlEscaped() + QStringLiteral("</b>")

@@ -73,7 +73,8 @@ void CardActions::detach(const WidgetSite &widget)
     if (m_drawer)
         m_drawer->endSession();
     m_shellOpen = false;
-    m_resizing = false;
+    // A drag or resize that the widget carried ends with it.
+    takeBack();
     m_pendingSwitcher.stop();
     m_holdingShield.stop();
     m_switcherShown = false;
@@ -204,9 +205,15 @@ void CardActions::resized(QSizeF translation)
 
 void CardActions::commit()
 {
+    const bool wasResize = std::exchange(m_resizing, false);
     if (m_card.home())
         return;
-    const bool wasResize = std::exchange(m_resizing, false);
+    // The runner removed or archived the agent while the pointer held its card: there is
+    // nothing to store.
+    if (!m_store.snapshot().findAgent(agent().id)) {
+        takeBack();
+        return;
+    }
     const bool shell = agent().kind == Agent::Kind::shell;
     m_card.settle(CardGestures::resting(m_card.frame(), wasResize, shell), true, false);
     // A dropped card stays where the user put it, in every layout. A resized one has taken
@@ -216,6 +223,13 @@ void CardActions::commit()
             if (CanvasHost *board = m_store.canvas())
                 board->tidyUp({});
         });
+}
+
+void CardActions::takeBack()
+{
+    m_resizing = false;
+    if (m_card.model().grab().byPointer())
+        m_card.putBack();
 }
 
 // ---- Renaming in place ----

@@ -72,8 +72,10 @@ public:
     // ---- Moving and resizing ----
     void dragged(QSizeF translation);
     void resized(QSizeF translation);
-    // The drag or resize ended: the card rests on the grid.
+    // The drag or resize ended: the card rests on the grid and the runner stores it there.
     void commit();
+    // The drag or resize was taken back: the card returns to the frame the runner stores.
+    void takeBack();
 
     // ---- Renaming in place ----
     void beginRename();

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <optional>
 
 namespace corvane {
@@ -32,8 +34,8 @@ public:
     virtual bool zonesShown() const = 0;
     virtual const QHash<QString, QImage> &logos() const = 0;
 
-    // Stores the card's frame (runner coordinates) with the runner.
-    virtual void place(const QString &agentID, const QRectF &frame) = 0;
+    // Stores the card's frame (runner coordinates) with the runner; true once the runner took it.
+    virtual QCoro::Task<bool> place(QString agentID, QRectF frame) = 0;
     // Marks the agent seen and selects it.
     virtual void activate(const QString &agentID) = 0;
 };

@@ -1,5 +1,7 @@
 #include "card/CardDetail.h"
 
+#include "store/StoredChoice.h"
+
 #include "platform/Defaults.h"
 
 #include <QJsonObject>
@@ -15,7 +17,9 @@ const QString cardKey = QStringLiteral("cardDetail");
 std::optional<QString> of(const platform::Defaults &defaults, const QString &agentID)
 {
     const QJsonValue level = defaults.json(cardKey).toObject().value(agentID);
-    return level.isString() ? std::optional(level.toString()) : std::nullopt;
+    // A level this version does not know leaves the card to the general setting.
+    return level.isString() && Stored::visualDetail().holds(level.toString()) ? std::optional(level.toString())
+                                                                              : std::nullopt;
 }
 
 void set(platform::Defaults &defaults, const QString &agentID, const std::optional<QString> &level)
@@ -30,7 +34,7 @@ void set(platform::Defaults &defaults, const QString &agentID, const std::option
 
 QString general(const platform::Defaults &defaults)
 {
-    return defaults.string(QStringLiteral("visualDetail"), QStringLiteral("steps"));
+    return Stored::visualDetail().text(defaults);
 }
 
 } // namespace corvane::CardDetail

@@ -24,6 +24,8 @@ public:
     int settle(const QRectF &target);
     // Ends a settle's hold, unless the card was taken or settled again since.
     void release(int turn);
+    // Neither taken, settled again nor dropped since the settle of `turn`.
+    bool still(int turn) const { return turn == m_turn; }
     // Snapshots own the frame again at once (the card grows into focus).
     void drop();
 

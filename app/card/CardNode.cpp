@@ -3,6 +3,7 @@
 #include "card/CardContext.h"
 #include "card/CardLook.h"
 #include "card/NodeSummary.h"
+#include "link/Guarded.h"
 #include "link/Snapshot.h"
 #include "platform/Defaults.h"
 #include "ui/AccentState.h"
@@ -261,9 +262,24 @@ void CardNode::settle(const QRectF &target, bool animated, bool slow)
 {
     const int turn = m_model.grab().settle(target);
     move(target, animated ? (slow ? 500 : Motion::arriveMs) : 0, Motion::easeOut());
-    m_context.place(m_id, runnerFrame(target));
+    store(target, turn);
     // Until then, snapshots that still report the old frame do not pull the card back.
     QTimer::singleShot(kGrabHoldMs, this, [this, turn] { m_model.grab().release(turn); });
+}
+
+QCoro::Task<> CardNode::store(QRectF target, int turn)
+{
+    const bool stored = co_await guarded(this, m_context.place(m_id, runnerFrame(target)));
+    // Refused (or with no runner to ask), the runner keeps the frame it had, and so does the
+    // card, unless it has moved again since.
+    if (!stored && m_model.grab().still(turn))
+        putBack();
+}
+
+void CardNode::putBack()
+{
+    m_model.grab().drop();
+    move(documentFrame(m_model.agent()), Motion::arriveMs, Motion::easeOut());
 }
 
 void CardNode::stop()

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <QCoroTask>
+
 #include <optional>
 
 class QPainter;
@@ -105,6 +107,7 @@ public:
     void move(const QRectF &target, int durationMs, const QEasingCurve &curve);
     // Moves to `target` and stores it with the runner; snapshots leave the frame alone for a while.
     void settle(const QRectF &target, bool animated, bool slow) override;
+    void putBack() override;
     // Stops moving and redrawing (the agent left).
     void stop();
 
@@ -157,6 +160,8 @@ signals:
 
 private:
     void applyFrame(const QRectF &frame);
+    // Stores the frame of the settle of `turn` with the runner.
+    QCoro::Task<> store(QRectF target, int turn);
     void followWidth();
     void paintDrawing(QPainter &painter, QSize size, double zoom, bool dark);
     void scheduleClock();

@@ -37,6 +37,9 @@ public:
     // Moves the card to rest on `target`, holds it there against snapshots for a while (its
     // model's grab), and stores it with the runner.
     virtual void settle(const QRectF &target, bool animated, bool slow) = 0;
+    // Ends a drag or resize without storing it: the card moves back to the frame its agent's
+    // last snapshot gives, and snapshots own its frame again.
+    virtual void putBack() = 0;
 
     // Marks the agent seen and selects it.
     virtual void activate() = 0;

@@ -239,6 +239,7 @@ void CardWidget::buildControls()
     m_strip->onDoubleAt = [this](QPointF at) { m_actions->headerDouble(at / m_zoom); };
     m_strip->onDrag = [this](QSizeF by) { m_actions->dragged(by); };
     m_strip->onRelease = [this] { m_actions->commit(); };
+    m_strip->onCancel = [this] { m_actions->takeBack(); };
 
     for (ClickTarget *&target : m_farTargets) {
         target = new ClickTarget(QString(), this);
@@ -267,6 +268,7 @@ void CardWidget::buildControls()
         auto *grip = new ResizeGrip(parent);
         grip->onDrag = [this](QSizeF by) { m_actions->resized(by); };
         grip->onRelease = [this] { m_actions->commit(); };
+        grip->onCancel = [this] { m_actions->takeBack(); };
         return grip;
     };
     m_grip = makeGrip(this);

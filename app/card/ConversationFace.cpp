@@ -234,6 +234,7 @@ ConversationFace::ConversationFace(Store &store, Endpoint endpoint, QString agen
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loading = false;
+        m_failed = !ok;
         const QStringList waiting = std::exchange(m_waitingActions, {});
         if (ok)
             for (const QString &action : waiting)
@@ -248,6 +249,12 @@ ConversationFace::ConversationFace(Store &store, Endpoint endpoint, QString agen
     connect(&m_zoomRest, &QTimer::timeout, this, &ConversationFace::settleZoom);
     connect(&platform::Defaults::shared(), &platform::Defaults::changed, this,
             [this] { QTimer::singleShot(0, this, &ConversationFace::pushPrefs); });
+    // A page that could not load, as happens while the runner is away, loads again once it is back.
+    m_comeback.setUpdate([this] {
+        if (m_store.phase.get() == Phase::ready() && m_failed)
+            load();
+    });
+    m_comeback.track();
     // After the card has given the face its look, so the first address already carries it.
     QTimer::singleShot(0, this, &ConversationFace::load);
 }

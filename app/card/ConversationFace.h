@@ -2,6 +2,7 @@
 
 #include "card/PageMessage.h"
 #include "link/Endpoint.h"
+#include "link/Observation.h"
 
 #include <QMap>
 #include <QPixmap>
@@ -127,6 +128,9 @@ private:
     // The page is on its way (the first load waits for the card's look); actions asked meanwhile wait.
     bool m_loading = true;
     QStringList m_waitingActions;
+    // The last load failed: it is tried again once the connection to the runner is back.
+    bool m_failed = false;
+    UpdateTracker m_comeback;
 
     double m_zoom = 1;
     bool m_still = false;

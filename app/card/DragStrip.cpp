@@ -2,7 +2,6 @@
 
 #include "ui/Keys.h"
 
-#include <QLineF>
 #include <QMouseEvent>
 
 #include <utility>
@@ -14,14 +13,25 @@ DragStrip::DragStrip(QWidget *parent) : QWidget(parent)
     // It draws nothing: a paint of it would cost only Qt's work at every repaint of what lies
     // under it (the light around its card repaints the card's corners at every frame).
     setUpdatesEnabled(false);
+    m_drag.onDrag = [this](QSizeF by) {
+        if (onDrag)
+            onDrag(by);
+    };
+    m_drag.onRelease = [this] {
+        if (onRelease)
+            onRelease();
+    };
+    m_drag.onCancel = [this] {
+        if (onCancel)
+            onCancel();
+    };
 }
 
 void DragStrip::pressed(const QMouseEvent &event, int clicks)
 {
     if (onPress)
         onPress();
-    m_start = event.globalPosition();
-    m_dragging = false;
+    m_drag.press(event.globalPosition(), window()->windowHandle());
     m_clicks = clicks;
     if (clicks != 2)
         return;
@@ -46,17 +56,10 @@ void DragStrip::mouseDoubleClickEvent(QMouseEvent *event)
         pressed(*event, 2);
 }
 
+// The drag follows the pointer itself, wherever its events go.
 void DragStrip::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
-    if (!(event->buttons() & Qt::LeftButton) || m_clicks == 0)
-        return;
-    const QPointF now = event->globalPosition();
-    if (!m_dragging && QLineF(m_start, now).length() < kDragThreshold)
-        return;
-    m_dragging = true;
-    if (onDrag)
-        onDrag(QSizeF(now.x() - m_start.x(), now.y() - m_start.y()));
 }
 
 void DragStrip::mouseReleaseEvent(QMouseEvent *event)
@@ -65,12 +68,8 @@ void DragStrip::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const int clicks = std::exchange(m_clicks, 0);
-    if (m_dragging) {
-        if (onRelease)
-            onRelease();
-    } else if (clicks == 1 && onClickAt) {
+    if (m_drag.takeClick() && clicks == 1 && onClickAt)
         onClickAt(event->position());
-    }
 }
 
 ResizeGrip::ResizeGrip(QWidget *parent) : DragStrip(parent)

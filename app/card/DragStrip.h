@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card/PointerDrag.h"
+
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>
@@ -10,14 +12,12 @@ namespace corvane {
 
 // The card's header strip: presses select the card, a single click is reported where it
 // landed, a double click where the second press landed, and a drag of 4 points or more is
-// reported with the whole movement since the press (downward positive) and ends with a
-// release. Points are in the strip's own coordinates.
+// reported with the whole movement since the press (downward positive), wherever the pointer
+// goes, and ends once: with a release wherever the button comes up or the window loses the
+// pointer, or taken back by Escape (`PointerDrag`). Points are in the strip's own coordinates.
 class DragStrip : public QWidget {
     Q_OBJECT
 public:
-    // Movements shorter than this are a click, not a drag.
-    static constexpr qreal kDragThreshold = 4;
-
     explicit DragStrip(QWidget *parent = nullptr);
 
     std::function<void()> onPress;
@@ -25,9 +25,10 @@ public:
     std::function<void(QPointF)> onDoubleAt;
     std::function<void(QSizeF)> onDrag;
     std::function<void()> onRelease;
+    std::function<void()> onCancel;
     std::function<void(QPointF)> onClickAt;
 
-    bool dragging() const { return m_dragging; }
+    bool dragging() const { return m_drag.dragging(); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -38,8 +39,7 @@ protected:
 private:
     void pressed(const QMouseEvent &event, int clicks);
 
-    QPointF m_start;
-    bool m_dragging = false;
+    PointerDrag m_drag;
     int m_clicks = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "card/QuickChip.h"
 
+#include "ui/FocusMark.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/Surface.h"
@@ -45,6 +46,7 @@ QuickChip::QuickChip(const QString &title, const std::optional<QString> &symbol,
     setCursor(Qt::PointingHandCursor);
     const bool tabReachesAll = QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls;
     setFocusPolicy(tabReachesAll ? Qt::TabFocus : Qt::NoFocus);
+    FocusMark::setShape(this, {FocusMark::capsule, {}});
     resize(sizeHint());
 }
 
@@ -86,8 +88,6 @@ void QuickChip::paintEvent(QPaintEvent *)
     const int textHeight = QFontMetrics(font()).height();
     painter.drawText(QRectF(x, qRound((body.height() - textHeight) / 2), labelWidth(), textHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (hasFocus())
-        Painting::focusRing(painter, body, body.height() / 2);
 }
 
 void QuickChip::mousePressEvent(QMouseEvent *event)

@@ -19,7 +19,7 @@ constexpr qreal kRadius = 6;
 
 } // namespace
 
-RenameField::RenameField(const QString &name, QWidget *parent) : QLineEdit(name, parent)
+RenameField::RenameField(const QString &name, QWidget *parent) : FormLineField(name, parent)
 {
     setObjectName(QStringLiteral("renameField"));
     setFrame(false);
@@ -56,7 +56,7 @@ void RenameField::paintEvent(QPaintEvent *event)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(Painting::rounded(QRectF(rect()), kRadius * m_zoom), m_ground);
     }
-    QLineEdit::paintEvent(event);
+    FormLineField::paintEvent(event);
 }
 
 } // namespace corvane

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QLineEdit>
+#include "ui/FormLineField.h"
 
 namespace corvane {
 
 // The field that renames an agent in place, over the name in the card's header. Its measures
 // are in card points, as the header's: the card places it at them times its zoom, and the field
 // takes the name's font at that zoom, so the text being edited lies where the name was drawn.
-class RenameField : public QLineEdit {
+class RenameField : public FormLineField {
     Q_OBJECT
 public:
     // The name's font in the header, in card points.

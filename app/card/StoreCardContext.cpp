@@ -37,9 +37,9 @@ const QHash<QString, QImage> &StoreCardContext::logos() const
     return m_store.logos.get();
 }
 
-void StoreCardContext::place(const QString &agentID, const QRectF &frame)
+QCoro::Task<bool> StoreCardContext::place(QString agentID, QRectF frame)
 {
-    m_store.place(agentID, frame);
+    return m_store.place(std::move(agentID), frame);
 }
 
 void StoreCardContext::activate(const QString &agentID)

@@ -17,7 +17,7 @@ public:
     std::optional<double> turnTook(const QString &agentID) const override;
     bool zonesShown() const override;
     const QHash<QString, QImage> &logos() const override;
-    void place(const QString &agentID, const QRectF &frame) override;
+    QCoro::Task<bool> place(QString agentID, QRectF frame) override;
     void activate(const QString &agentID) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "card/VisualPrefs.h"
 
+#include "store/StoredChoice.h"
+
 #include "card/CardDetail.h"
 #include "platform/Defaults.h"
 #include "ui/Accent.h"
@@ -10,22 +12,19 @@ namespace corvane::VisualPrefs {
 
 QMap<QString, QString> current(const platform::Defaults &defaults)
 {
-    auto text = [&](const char *key, const char *fallback) {
-        return defaults.string(QString::fromLatin1(key), QString::fromLatin1(fallback));
-    };
-    // Written like a plain decimal whatever the user's locale: 15, 13.5.
-    const QString size = QLocale::c().toString(defaults.number(QStringLiteral("visualTextSize"), 15), 'g', 6);
+    // Written like a plain decimal whatever the user's locale: 15, 16.5.
+    const QString size = QLocale::c().toString(Stored::visualTextSize().number(defaults), 'g', 6);
     return {
-        {QStringLiteral("detail"), text("visualDetail", "steps")},
-        {QStringLiteral("density"), text("visualDensity", "comfortable")},
-        {QStringLiteral("send"), text("sendKey", "enter")},
-        {QStringLiteral("dictationLang"), text("dictationLanguage", "")},
-        {QStringLiteral("afterDictation"), text("afterDictation", "leave")},
+        {QStringLiteral("detail"), CardDetail::general(defaults)},
+        {QStringLiteral("density"), Stored::visualDensity().text(defaults)},
+        {QStringLiteral("send"), Stored::sendKey().text(defaults)},
+        {QStringLiteral("dictationLang"), Stored::dictationLanguage().text(defaults)},
+        {QStringLiteral("afterDictation"), Stored::afterDictation().text(defaults)},
         {QStringLiteral("accent"), rawValue(currentAccent())},
-        {QStringLiteral("commands"), text("visualCommands", "hover")},
+        {QStringLiteral("commands"), Stored::visualCommands().text(defaults)},
         {QStringLiteral("closeGroups"),
          defaults.boolean(QStringLiteral("visualCloseGroups"), true) ? QStringLiteral("yes") : QStringLiteral("no")},
-        {QStringLiteral("motion"), text("visualMotion", "calm")},
+        {QStringLiteral("motion"), Stored::visualMotion().text(defaults)},
         {QStringLiteral("size"), size},
     };
 }

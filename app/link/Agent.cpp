@@ -1,5 +1,7 @@
 #include "link/Agent.h"
 
+#include "link/Names.h"
+
 #include "link/Blanks.h"
 #include "link/Snapshot.h"
 
@@ -111,7 +113,7 @@ QString Agent::shownName() const
 {
     if (nameSource == u"placeholder" && isDeep(kind))
         return tr("Conversación nueva");
-    return name;
+    return Names::oneLine(name);
 }
 
 std::optional<QString> Agent::shownRole() const

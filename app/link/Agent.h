@@ -83,7 +83,8 @@ struct Agent {
     std::optional<QString> nameSource;
     std::optional<QString> sessionId;
 
-    // Its name, or "Conversación nueva" while a conversation agent's name is a placeholder.
+    // Its name on one line (Names::oneLine), or "Conversación nueva" while a conversation agent's
+    // name is a placeholder.
     QString shownName() const;
     // Its role, none when it has none or it was cleared (a cleared role comes back as an
     // empty text).

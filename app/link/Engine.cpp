@@ -19,8 +19,10 @@
 #include <chrono>
 #include <optional>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace corvane {
 
@@ -91,14 +93,58 @@ std::optional<QString> readToken(const QString &path)
 
 // The runner's exit status when another runner holds its home.
 constexpr int homeTakenExitCode = 3;
+// The most of a runner's last words an alert quotes.
+constexpr int mostWords = 160;
 
-// Why a runner ended before it answered.
-QString endedText(const QProcess &runner, const QProcessEnvironment &environment)
+// Whether a runner holds `home` now: its lock (runner/HomeLock) is taken. Only asked once a runner
+// ended, so nothing is held for longer than the question.
+bool homeHeld(const QString &home)
 {
-    if (runner.exitStatus() == QProcess::NormalExit && runner.exitCode() == homeTakenExitCode)
-        return text("Otra copia de Corvane ya usa %1. Ciérrala y vuelve a intentarlo.")
-            .arg(Paths::shown(Paths::runnerHome(environment)));
-    return Engine::launchFailureText();
+    const int descriptor = ::open(QFile::encodeName(home + QStringLiteral("/lock")).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    int result;
+    do
+        result = ::flock(descriptor, LOCK_SH | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    const bool held = result != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return held;
+}
+
+// The last line a runner wrote to its log after `from`, the end of what was there before it.
+QString lastWords(const QString &log, qint64 from)
+{
+    QFile file(log);
+    if (log.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    // The last lines are enough; a runner that wrote much before ending is not read whole.
+    constexpr qint64 tail = 4096;
+    file.seek(std::max(from, file.size() - tail));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString words = line->simplified();
+        if (!words.isEmpty())
+            return words.size() > mostWords ? words.left(mostWords - 1) + QChar(0x2026) : words;
+    }
+    return {};
+}
+
+// Why a runner ended before it answered, in its own words where it left any.
+QString endedText(const QProcess &runner, const QProcessEnvironment &environment, const QString &log, qint64 logStart)
+{
+    const QString home = Paths::runnerHome(environment);
+    // The runner says so with its exit status, and the lock tells that it is so: another program
+    // may end with the same status for a reason of its own.
+    if (runner.exitStatus() == QProcess::NormalExit && runner.exitCode() == homeTakenExitCode && homeHeld(home))
+        return text("Otra copia de Corvane ya usa %1. Ciérrala y vuelve a intentarlo.").arg(Paths::shown(home));
+    const QString how = runner.exitStatus() == QProcess::CrashExit
+        ? text("se cerró de golpe")
+        : text("terminó con el código %1").arg(runner.exitCode());
+    const QString words = lastWords(log, logStart);
+    const QString cause = words.isEmpty() ? how : text("%1: «%2»").arg(how, words);
+    return text("Corvane no pudo arrancar: su servicio local %1. Revisa %2.")
+        .arg(cause, Paths::shown(Paths::runnerLog()));
 }
 
 // The platform's reason is English and technical: it goes to the log, the user reads which
@@ -159,14 +205,14 @@ bool Engine::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-QCoro::Task<Endpoint> Engine::start()
+QCoro::Task<Endpoint> Engine::start(std::shared_ptr<LinkScope> scope)
 {
     // A runner that is still starting is waited for, not replaced: its replacement would wait for
     // the same home, and a start slower than one probe's patience would never end.
     if (!m_starting || !isRunning())
         co_await launch();
     const Starting starting = *m_starting;
-    co_return co_await guarded(this, firstAnswer(starting, m_process.get()));
+    co_return co_await guarded(this, firstAnswer(starting, m_process.get(), std::move(scope)));
 }
 
 QCoro::Task<> Engine::launch()
@@ -197,7 +243,10 @@ QCoro::Task<> Engine::launch()
     process->setProcessEnvironment(environment);
     // Standard input stays QProcess's own pipe: never written, open while the process is held.
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardOutputFile(logForNextRunner(), QIODevice::Append);
+    const QString log = logForNextRunner();
+    // What the runner writes comes after what the log holds now: its last words, should it end.
+    const qint64 logStart = log == QProcess::nullDevice() ? 0 : QFileInfo(log).size();
+    process->setStandardOutputFile(log, QIODevice::Append);
     process->start();
     const bool running = co_await guarded(this, started(*process));
     // The runner holds the socket now; with it gone, so is the port.
@@ -207,10 +256,12 @@ QCoro::Task<> Engine::launch()
 
     hold(std::move(process));
     m_starting = Starting{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
-                          Paths::runnerHome(environment) + QStringLiteral("/token"), environment};
+                          Paths::runnerHome(environment) + QStringLiteral("/token"), environment,
+                          log == QProcess::nullDevice() ? QString() : log, logStart};
 }
 
-QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> runner)
+QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> runner,
+                                          std::shared_ptr<LinkScope> scope)
 {
     const Timing timing = m_timing;
     // The runner's last refusal, shown when it never answers otherwise.
@@ -222,14 +273,16 @@ QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> 
     bool answered = false;
     for (int attempt = 0; attempt < timing.probes; ++attempt) {
         if (!runner || runner->state() == QProcess::NotRunning)
-            throw RunnerError(runner ? endedText(*runner, starting.environment) : launchFailureText());
+            throw RunnerError(runner ? endedText(*runner, starting.environment, starting.log, starting.logStart)
+                                     : launchFailureText());
         const std::optional<QString> token = readToken(starting.tokenFile);
         // Before its token is there, a probe without one still hears when the runner is up: it
         // is refused.
         if (token || !answered) {
             const Endpoint endpoint(starting.base, token.value_or(QString()));
             try {
-                co_await guarded(this, endpoint.probe(answered ? timing.probeTimeout : timing.startPatience));
+                const Endpoint probing = endpoint.within(scope);
+                co_await guarded(this, probing.probe(answered ? timing.probeTimeout : timing.startPatience));
                 if (runner && runner == m_process.get()) {
                     m_starting.reset();
                     watchForEnd(runner);

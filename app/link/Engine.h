@@ -17,6 +17,8 @@
 
 namespace corvane {
 
+class LinkScope;
+
 // Starts the local runner: a child process serving on a loopback socket that the Engine opens and
 // hands over, with the login shell's PATH and its output in the runner log, and waits until it
 // answers with the token it wrote. The token only ever goes to the address of that socket.
@@ -52,13 +54,17 @@ public:
     // runner that a start launched and that has not answered yet, but runs, is not replaced: the
     // next start waits for it again.
     // Throws RunnerError: the missing runner, no free port, the system's launch error,
-    // "Corvane no pudo arrancar. …" when the runner exits or never answers, "Otra copia de
-    // Corvane ya usa …" when another runner holds its home, the runner's last refusal when it
+    // "Corvane no pudo arrancar: …" with its exit status and last words when the runner exits,
+    // "Corvane no pudo arrancar. …" when it never answers, "Otra copia de Corvane ya usa …" when
+    // it exits because another runner holds its home, the runner's last refusal when it
     // refused every probe, "Corvane todavía está arrancando." when it leaves the first probe
     // unanswered for Timing::startPatience, or "Corvane no respondió a tiempo." when it leaves a
     // probe unanswered once it has answered. After a launch, a failure leaves the process
     // running in process().
-    QCoro::Task<Endpoint> start();
+    // Its probes belong to `scope` (see LinkScope): when that connection ends, the start stops
+    // waiting and throws Abandoned, and leaves a runner still starting to the next start. The
+    // endpoint it returns belongs to no connection.
+    QCoro::Task<Endpoint> start(std::shared_ptr<LinkScope> scope = nullptr);
 
     // The runner of the last successful launch; null before the first one and after stop().
     QProcess *process() const { return m_process.get(); }
@@ -84,12 +90,14 @@ private:
         QUrl base;
         QString tokenFile;
         QProcessEnvironment environment;
+        QString log; // none when its output goes nowhere
+        qint64 logStart = 0; // where its output starts in the log
     };
 
     // Launches a new runner, held as the current process and Starting.
     QCoro::Task<> launch();
     // The endpoint of `runner` once it answers at `starting`.
-    QCoro::Task<Endpoint> firstAnswer(Starting starting, QPointer<QProcess> runner);
+    QCoro::Task<Endpoint> firstAnswer(Starting starting, QPointer<QProcess> runner, std::shared_ptr<LinkScope> scope);
     void watchForEnd(QProcess *runner);
     void hold(std::unique_ptr<QProcess> process);
     void release(std::unique_ptr<QProcess> process);

@@ -1,5 +1,7 @@
 #include "mascot/AccountDetail.h"
 
+#include "link/Names.h"
+
 #include "link/Format.h"
 #include "mascot/AgentFaceMark.h"
 #include "store/Store.h"
@@ -172,7 +174,7 @@ void AccountDetail::rebuild()
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
     // Long names and addresses end in "…" inside the detail's width.
-    first->addWidget(sharing(new CutLabel(account.label, 14, QFont::DemiBold, std::nullopt, this)), 1);
+    first->addWidget(sharing(new CutLabel(Names::inLine(account.label), 14, QFont::DemiBold, std::nullopt, this)), 1);
     first->addWidget(new ProviderLogo(codex, 12, true, this));
     first->addStretch(0);
     names->addLayout(first);
@@ -232,12 +234,13 @@ void AccountDetail::rebuild()
                 row->addWidget(new AgentFaceMark(agent, 18, this));
                 // The name and a pending move share the line, each as wide as it needs up to half
                 // of it when both are long; the move keeps its account's start and "al terminar".
-                row->addWidget(sharing(new CutLabel(agent.shownName(), 13, QFont::Normal, std::nullopt, this)), 1);
+                row->addWidget(
+                    sharing(new CutLabel(Names::inLine(agent.shownName()), 13, QFont::Normal, std::nullopt, this)), 1);
                 row->addStretch(0);
                 const Account *pending = agent.pendingAccount ? snapshot.findAccount(*agent.pendingAccount) : nullptr;
                 if (pending) {
-                    auto *move = sharing(
-                        new CutLabel(tr("A %1 al terminar").arg(pending->label), 12, QFont::Normal, BUI::text2, this));
+                    auto *move = sharing(new CutLabel(tr("A %1 al terminar").arg(Names::inLine(pending->label)), 12,
+                                                      QFont::Normal, BUI::text2, this));
                     move->setCutAt(Qt::ElideMiddle);
                     row->addWidget(move, 1);
                 } else if (!others.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "mascot/AgentWork.h"
 
+#include "link/Names.h"
+
 #include "store/Store.h"
 #include "ui/SelectMenu.h"
 #include "ui/Theme.h"
@@ -51,7 +53,7 @@ void AgentWork::refresh()
     Rows rows{RunChoices::accountRow(*agent, snapshot), RunChoices::modelRow(*agent, snapshot),
               RunChoices::effortRow(*agent, snapshot), RunChoices::modeRow(*agent), std::nullopt};
     if (const std::optional<Account> pending = RunChoices::pending(*agent, snapshot))
-        rows.pendingNote = tr("Pasa a %1 al terminar el turno").arg(pending->label);
+        rows.pendingNote = tr("Pasa a %1 al terminar el turno").arg(Names::inLine(pending->label));
     // Snapshots arrive often: the rows (and any open menu) stay unless what they show changes.
     if (rows == m_shown)
         return;

@@ -1,5 +1,7 @@
 #include "mascot/ZozevEditor.h"
 
+#include "link/Names.h"
+
 #include "mascot/AgentColors.h"
 #include "mascot/AgentWork.h"
 #include "mascot/SoftPanel.h"
@@ -7,6 +9,7 @@
 #include "mascot/ZozevView.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
+#include "ui/FormTextField.h"
 #include "ui/HandCursor.h"
 #include "ui/HexColor.h"
 #include "ui/Painting.h"
@@ -20,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QRadialGradient>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -144,7 +146,7 @@ ZozevEditor::ZozevEditor(Store &store, QString agentID, QWidget *parent)
     : QDialog(parent), m_store(store), m_agentID(std::move(agentID)), m_agent(store.agent(m_agentID))
 {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(m_agent ? tr("Perfil de %1").arg(m_agent->shownName()) : tr("Perfil del agente"));
+    setWindowTitle(m_agent ? tr("Perfil de %1").arg(Names::inLine(m_agent->shownName())) : tr("Perfil del agente"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     outer->setSpacing(Space::lg);
@@ -242,12 +244,12 @@ QWidget *ZozevEditor::roleCard()
     auto *instructions = new QVBoxLayout;
     instructions->setSpacing(Space::sm);
     instructions->addWidget(label(tr("Instrucciones")));
-    m_instructions = new QPlainTextEdit(m_agent->instructions.value_or(QString()));
+    m_instructions = new FormTextField;
+    m_instructions->setPlainText(m_agent->instructions.value_or(QString()));
     m_instructions->setAccessibleName(tr("Instrucciones"));
     m_instructions->setPlaceholderText(tr("Lo que debe tener presente siempre, como «responde en español» o «no "
                                           "toques la base de producción»."));
     m_instructions->setFont(Painting::font(TextSize::body));
-    m_instructions->setTabChangesFocus(true);
     m_instructions->setFrameShape(QFrame::NoFrame);
     QPalette clear = m_instructions->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -261,6 +263,7 @@ QWidget *ZozevEditor::roleCard()
                              + edit->fontMetrics().descent());
     };
     connect(m_instructions->document(), &QTextDocument::contentsChanged, m_instructions, fit);
+    connect(m_instructions, &FormTextField::submitted, this, &ZozevEditor::save);
     fit();
     auto *well = new SoftPanel(Radius::control, 0.07);
     auto *wellLayout = new QVBoxLayout(well);

@@ -10,16 +10,16 @@
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 
 namespace corvane {
 
+class FormTextField;
 class Store;
 class ZozevView;
 
 // The sheet where the user gives an agent its identity: its colour (sent at
 // the click), its name, its role and its standing instructions (sent when
-// Return is pressed in the name or role field, which leaves the sheet open, and
+// Return is pressed in the name, role or instructions field, which leaves the sheet open, and
 // when the sheet closes, only what differs from what the runner reports), and
 // below them how it runs.
 // Opened through the sheet queue by Store::editProfile.
@@ -41,7 +41,7 @@ public:
 
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *roleField() const { return m_role; }
-    QPlainTextEdit *instructionsField() const { return m_instructions; }
+    FormTextField *instructionsField() const { return m_instructions; }
 
     // Sends what changed.
     void save();
@@ -66,7 +66,7 @@ private:
     ZozevView *m_mascot = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_role = nullptr;
-    QPlainTextEdit *m_instructions = nullptr;
+    FormTextField *m_instructions = nullptr;
     QLabel *m_note = nullptr;
     UpdateTracker m_tracker;
 };

@@ -1,5 +1,7 @@
 #include "overview/AppearancePopover.h"
 
+#include "store/StoredChoice.h"
+
 #include "overview/OverlayPainting.h"
 #include "platform/Defaults.h"
 #include "ui/AccentState.h"
@@ -19,9 +21,6 @@
 namespace corvane {
 
 namespace {
-
-const QString appearanceKey = QStringLiteral("appearance");
-const QString tileLookKey = QStringLiteral("tileLook");
 
 struct SwatchPalette {
     QColor ground, bar, line;
@@ -60,7 +59,7 @@ TileSwatch::TileSwatch(QString look, QString title, platform::Defaults &defaults
 
 bool TileSwatch::selected() const
 {
-    return m_defaults.string(tileLookKey, QStringLiteral("auto")) == m_look;
+    return Stored::tileLook().text(m_defaults) == m_look;
 }
 
 QFont TileSwatch::captionFont() const
@@ -123,7 +122,7 @@ void TileSwatch::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    m_defaults.setString(tileLookKey, m_look);
+    m_defaults.setString(Stored::tileLook().key, m_look);
     for (QWidget *sibling : parentWidget()->findChildren<TileSwatch *>())
         sibling->update();
 }
@@ -144,10 +143,10 @@ AppearancePopover::AppearancePopover(platform::Defaults &defaults, QWidget *pare
                                {QStringLiteral("light"), tr("Clara")},
                                {QStringLiteral("dark"), tr("Oscura")}},
                               this);
-    m_window->setSelection(defaults.string(appearanceKey, QStringLiteral("system")));
+    m_window->setSelection(Stored::appearance().text(defaults));
     connect(m_window, &PillPicker::activated, this, [this](const QVariant &value) {
         m_window->setSelection(value);
-        m_defaults.setString(appearanceKey, value.toString());
+        m_defaults.setString(Stored::appearance().key, value.toString());
         Look::shared().apply(Look::choiceFrom(value.toString()));
     });
     column->addWidget(m_window);

@@ -13,6 +13,9 @@ namespace corvane {
 namespace {
 
 constexpr qreal rowHeight = 30;
+constexpr qreal rowGap = 6;
+// The search field's least width.
+constexpr qreal leastField = 120;
 
 QFont chipFont()
 {
@@ -77,7 +80,6 @@ qreal hintsWidth()
 
 OverviewHeader::OverviewHeader(QWidget *parent) : QWidget(parent)
 {
-    setFixedHeight(int(rowHeight));
     setMouseTracking(true);
     connect(&m_chipMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_chipProgress = value.toReal();
@@ -117,35 +119,62 @@ void OverviewHeader::resizeEvent(QResizeEvent *)
     layOut();
 }
 
-void OverviewHeader::layOut()
+OverviewHeader::Arrangement OverviewHeader::arranged(qreal width) const
 {
-    m_chips.clear();
-    qreal x = 0;
+    Arrangement out;
+    QList<std::pair<OverviewFilter, qreal>> wanted;
     for (const OverviewFilter filter : overviewFilters) {
         const int count = m_counts[size_t(filter)];
         if (filter != OverviewFilter::all && count < 1)
             continue;
         const qreal w = 12 + QFontMetricsF(chipFont()).horizontalAdvance(chipLabel(filter)) + 6
             + QFontMetricsF(countFont()).horizontalAdvance(QString::number(count)) + 12;
-        m_chips.append({filter, QRectF(x, 0, w, rowHeight)});
-        x += w + 6;
+        wanted.append({filter, w});
     }
     const QString shown = m_query.isEmpty() ? tr("Escribe para buscar") : m_query;
     const qreal content = 11 + 6 + QFontMetricsF(Painting::font(13)).horizontalAdvance(shown)
         + (m_query.isEmpty() ? 0 : 6 + 13);
-    const qreal chipsRight = m_chips.isEmpty() ? 0 : x - 6;
+    const qreal fieldWanted = std::clamp(content + 20, leastField, 240.0);
     // In a narrow window the key hints give way first, then the search field down to its least
-    // width: the chips are the controls.
-    const qreal wanted = std::clamp(content + 20, 120.0, 240.0);
-    const bool hintsFit = chipsRight + 12 + wanted + 12 + hintsWidth() <= width();
-    m_hints = hintsFit ? QRectF(width() - hintsWidth(), 0, hintsWidth(), rowHeight) : QRectF();
-    const qreal fieldRight = hintsFit ? m_hints.left() - 12 : width();
-    const qreal fieldWidth = std::clamp(fieldRight - chipsRight - 12, 120.0, wanted);
-    m_field = QRectF(fieldRight - fieldWidth, 0, fieldWidth, rowHeight);
-    // Chips that still do not fit are left out, so that none takes clicks unseen; "Todos" stays.
-    while (m_chips.size() > 1 && m_chips.last().second.right() > m_field.left() - 12)
-        m_chips.removeLast();
-    m_clear = m_query.isEmpty() ? QRectF() : QRectF(m_field.right() - 10 - 13, (rowHeight - 13) / 2, 13, 13);
+    // width; then the chips take a second row. A chip that holds agents never goes: it is the
+    // only way to its filter.
+    qreal x = 0;
+    qreal top = 0;
+    for (const auto &[filter, w] : wanted) {
+        if (x > 0 && x + w > width) {
+            x = 0;
+            top += rowHeight + rowGap;
+        }
+        out.chips.append({filter, QRectF(x, top, w, rowHeight)});
+        x += w + 6;
+    }
+    const qreal chipsRight = x - 6;
+    if (chipsRight + 12 + leastField > width)
+        top += rowHeight + rowGap; // the field on a row of its own
+    const bool oneRow = top == 0;
+    const bool hintsFit = oneRow && chipsRight + 12 + fieldWanted + 12 + hintsWidth() <= width;
+    out.hints = hintsFit ? QRectF(width - hintsWidth(), 0, hintsWidth(), rowHeight) : QRectF();
+    const qreal fieldRight = hintsFit ? out.hints.left() - 12 : width;
+    const qreal fieldLeftmost = out.chips.last().second.top() == top ? chipsRight + 12 : 0;
+    const qreal fieldWidth = std::clamp(fieldRight - fieldLeftmost, std::min(leastField, width), fieldWanted);
+    out.field = QRectF(fieldRight - fieldWidth, top, fieldWidth, rowHeight);
+    out.clear = m_query.isEmpty() ? QRectF() : QRectF(out.field.right() - 10 - 13, top + (rowHeight - 13) / 2, 13, 13);
+    out.height = int(top + rowHeight);
+    return out;
+}
+
+int OverviewHeader::heightFor(int width) const
+{
+    return arranged(width).height;
+}
+
+void OverviewHeader::layOut()
+{
+    Arrangement arrangement = arranged(width());
+    m_chips = std::move(arrangement.chips);
+    m_field = arrangement.field;
+    m_clear = arrangement.clear;
+    m_hints = arrangement.hints;
 }
 
 void OverviewHeader::paintEvent(QPaintEvent *)
@@ -167,13 +196,13 @@ void OverviewHeader::paintEvent(QPaintEvent *)
         painter.setPen(mixed(text2, primary, selected));
         const QString label = chipLabel(filter);
         const qreal labelWidth = QFontMetricsF(chipFont()).horizontalAdvance(label);
-        painter.drawText(QRectF(box.left() + 12, 0, labelWidth + 1, rowHeight), Qt::AlignVCenter, label);
+        painter.drawText(QRectF(box.left() + 12, box.top(), labelWidth + 1, rowHeight), Qt::AlignVCenter, label);
         painter.setFont(countFont());
         painter.setPen(filter == OverviewFilter::fresh         ? Theme::fresh.resolve(dark)
                            : filter == OverviewFilter::waiting ? Theme::lucero.resolve(dark)
                                                                : text3);
         const qreal countLeft = box.left() + 12 + labelWidth + 6;
-        painter.drawText(QRectF(countLeft, 0, box.right() - countLeft, rowHeight), Qt::AlignVCenter,
+        painter.drawText(QRectF(countLeft, box.top(), box.right() - countLeft, rowHeight), Qt::AlignVCenter,
                          QString::number(m_counts[size_t(filter)]));
     }
 
@@ -183,13 +212,14 @@ void OverviewHeader::paintEvent(QPaintEvent *)
     Painting::strokeInside(painter, m_field, rowHeight / 2,
                            mixed(BUI::line.resolve(dark), BUI::lineStrong.resolve(dark), m_searchFill), 1);
     const QPixmap glass = Icons::pixmap(QStringLiteral("magnifyingglass"), 11, text3, devicePixelRatioF());
-    painter.drawPixmap(QPointF(m_field.left() + 10, (rowHeight - glass.deviceIndependentSize().height()) / 2), glass);
+    painter.drawPixmap(
+        QPointF(m_field.left() + 10, m_field.top() + (rowHeight - glass.deviceIndependentSize().height()) / 2), glass);
     const qreal textLeft = m_field.left() + 10 + 11 + 6;
     const qreal textRight = m_clear.isNull() ? m_field.right() - 10 : m_clear.left() - 6;
     const QFont font = Painting::font(13);
     painter.setFont(font);
     painter.setPen(m_query.isEmpty() ? text3 : primary);
-    painter.drawText(QRectF(textLeft, 0, textRight - textLeft, rowHeight), Qt::AlignVCenter,
+    painter.drawText(QRectF(textLeft, m_field.top(), textRight - textLeft, rowHeight), Qt::AlignVCenter,
                      QFontMetricsF(font).elidedText(m_query.isEmpty() ? tr("Escribe para buscar") : m_query,
                                                     Qt::ElideRight, textRight - textLeft));
     if (!m_clear.isNull())

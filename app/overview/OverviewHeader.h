@@ -9,13 +9,16 @@ namespace corvane {
 
 // The overview's header row: one chip per status filter with its count (a chip other than
 // "Todos" with no agent is left out), the search text the keys type with a button that
-// clears it, and the key hints.
+// clears it, and the key hints. Where the chips and the field do not fit on one row, the hints
+// go and the chips take more rows.
 class OverviewHeader : public QWidget {
     Q_OBJECT
 public:
     explicit OverviewHeader(QWidget *parent = nullptr);
 
     void show(const OverviewContents &contents, OverviewFilter filter, const QString &query);
+    // How tall the row is at `width`: one row, or more where its chips wrap.
+    int heightFor(int width) const;
     // The chips shown, left to right, with their rectangles.
     const QList<std::pair<OverviewFilter, QRectF>> &chips() const { return m_chips; }
     QRectF clearButton() const { return m_clear; }
@@ -43,6 +46,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    struct Arrangement {
+        QList<std::pair<OverviewFilter, QRectF>> chips;
+        QRectF field;
+        QRectF clear;
+        QRectF hints;
+        int height = 0;
+    };
+    Arrangement arranged(qreal width) const;
     void layOut();
 
     std::array<int, overviewFilters.size()> m_counts{};

@@ -1,5 +1,7 @@
 #include "overview/OverviewTile.h"
 
+#include "link/Names.h"
+
 #include "NoticeText.h"
 #include "mascot/AgentFace.h"
 #include "store/Store.h"
@@ -192,7 +194,7 @@ void OverviewTile::show(const Agent &agent, const TileState &state)
     m_agent = agent;
     m_state = state;
     followBar();
-    setToolTip(tr("Abrir %1 a toda la ventana").arg(agent.shownName()));
+    setToolTip(tr("Abrir %1 a toda la ventana").arg(Names::inLine(agent.shownName())));
     setAccessibleName(agent.shownName());
     updateWithGlow();
 }
@@ -328,12 +330,10 @@ qreal OverviewTile::paintTop(QPainter &painter, const QRectF &area, qreal s)
         used += 3;
         const QRectF badge(names.left(), names.top() + used, 14, 14);
         ProjectBadge::paint(painter, badge, *m_state.project, m_store.logos.get());
-        const QFont font = Painting::font(TextSize::small * s, QFont::Medium);
-        painter.setFont(font);
-        painter.setPen(dark ? QColor(255, 255, 255, 150) : BUI::text2.resolve(false));
         const QRectF line(badge.right() + 5, badge.top() - 2, names.right() - badge.right() - 5, 18);
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(font).elidedText(m_state.project->name, Qt::ElideRight, line.width()));
+        Painting::text(painter, m_state.project->name, Painting::font(TextSize::small * s, QFont::Medium),
+                       dark ? QColor(255, 255, 255, 150) : BUI::text2.resolve(false), line.left(), line.center().y(),
+                       line.width());
         used += 14;
     }
     return std::max(face, used);
@@ -592,7 +592,8 @@ void OverviewTile::mouseMoveEvent(QMouseEvent *event)
     if (over != m_hoveredAction) {
         m_hoveredAction = over;
         static const QString labels[] = {tr("Ver en el tablero"), tr("Llenar la ventana"), tr("Eliminar…")};
-        setToolTip(over ? labels[int(*over)] : tr("Abrir %1 a toda la ventana").arg(m_agent.shownName()));
+        setToolTip(over ? labels[int(*over)]
+                        : tr("Abrir %1 a toda la ventana").arg(Names::inLine(m_agent.shownName())));
         update();
     }
 }

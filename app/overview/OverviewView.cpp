@@ -224,6 +224,9 @@ void OverviewView::refresh()
 {
     m_contents = overviewContents(m_store, m_filter, m_query);
     m_header->show(m_contents, m_filter, m_query);
+    // Chips that come or go may take the header to more rows, or back to one.
+    if (m_header->heightFor(m_header->width()) != m_header->height())
+        placeParts();
     layOut();
 }
 
@@ -527,12 +530,18 @@ void OverviewView::mousePressEvent(QMouseEvent *)
 
 void OverviewView::resizeEvent(QResizeEvent *)
 {
-    m_header->setGeometry(padding, 14, width() - 2 * padding, m_header->height());
+    placeParts();
+    layOut();
+}
+
+void OverviewView::placeParts()
+{
+    const int headerWidth = width() - 2 * padding;
+    m_header->setGeometry(padding, 14, headerWidth, m_header->heightFor(headerWidth));
     const int top = 14 + m_header->height() + 10;
     // The board's frame rounds the overview's corners: the grid stops short of the bottom ones,
     // so they never cut its scroll bar.
     m_scroll->setGeometry(0, top, width(), height() - top - Radius::card);
-    layOut();
 }
 
 void OverviewView::showEvent(QShowEvent *)

@@ -67,6 +67,8 @@ protected:
 
 private:
     void refresh();
+    // The header at the height its chips need, and the grid below it.
+    void placeParts();
     void layOut();
     void mark(const std::optional<QString> &id);
     void scrollToMark();

@@ -1,5 +1,7 @@
 #include "overview/PaletteEntries.h"
 
+#include "link/Names.h"
+
 #include "overview/Folding.h"
 #include "store/Store.h"
 
@@ -15,8 +17,9 @@ namespace {
 PaletteEntry agentEntry(const PaletteText &text, const Agent &agent, const QString &group,
                         const PaletteActions &actions)
 {
-    QStringList detail{text.projectName(agent), label(agent.status)};
-    detail.removeAll(QString());
+    QStringList detail{label(agent.status)};
+    if (const QString project = text.projectName(agent); !project.isEmpty())
+        detail.prepend(Names::inLine(project));
     return {agent.id,
             agent.shownName(),
             detail.join(QStringLiteral(" · ")),
@@ -184,7 +187,7 @@ QString palettePlaceholder(const PaletteText &text)
 {
     if (const std::optional<Agent> selected = text.selectedTarget())
         return QCoreApplication::translate("PaletteEntries", "Busca un agente o escribe una orden para %1")
-            .arg(selected->shownName());
+            .arg(Names::inLine(selected->shownName()));
     return QCoreApplication::translate("PaletteEntries",
                                        "Busca un agente, o escribe @ para darle una orden o acotar a un proyecto");
 }

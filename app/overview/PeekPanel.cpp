@@ -1,5 +1,7 @@
 #include "overview/PeekPanel.h"
 
+#include "link/Names.h"
+
 #include "NoticeText.h"
 #include "mascot/AgentFaceMark.h"
 #include "overview/ClearScroll.h"
@@ -292,13 +294,13 @@ QWidget *PeekPanel::header()
     row->addWidget(new AgentFaceMark(m_agent, 34, bar));
     auto *names = new QVBoxLayout;
     names->setSpacing(3);
-    names->addWidget(new FittedLabel(m_agent.shownName(), Painting::font(16, QFont::DemiBold), 2, bar));
+    names->addWidget(new FittedLabel(Names::inLine(m_agent.shownName()), Painting::font(16, QFont::DemiBold), 2, bar));
     auto *status = new QHBoxLayout;
     status->setSpacing(6);
     const QColor secondary = BUI::text2.resolve(this);
     if (m_project) {
         status->addWidget(new ProjectBadge(m_store, *m_project, 13, bar));
-        status->addWidget(new FittedLabel(m_project->name, Painting::font(12), 1, bar));
+        status->addWidget(new FittedLabel(Names::inLine(m_project->name), Painting::font(12), 1, bar));
         status->addWidget(plain(QStringLiteral("·"), Painting::font(12), bar));
     }
     QString line = label(m_agent.status);
@@ -306,7 +308,7 @@ QWidget *PeekPanel::header()
         if (const auto took = m_store.turnTook().find(m_agent.id); took != m_store.turnTook().end())
             line += QStringLiteral(" · ") + QString::fromStdString(boardkit::NoticeText::duration(*took));
     if (m_agent.modelLabel)
-        line += QStringLiteral(" · ") + *m_agent.modelLabel;
+        line += QStringLiteral(" · ") + Names::inLine(*m_agent.modelLabel);
     status->addWidget(new FittedLabel(line, Painting::font(12), 1, bar));
     status->addStretch(1);
     for (int i = 0; i < status->count(); ++i)

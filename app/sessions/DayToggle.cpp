@@ -2,11 +2,11 @@
 
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 namespace corvane {
@@ -26,6 +26,7 @@ DayToggle::DayToggle(const QString &letter, const QString &dayName, QWidget *par
     setToolTip(dayName);
     setFont(Painting::font(TextSize::small, QFont::DemiBold));
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {FocusMark::capsule, [] { return QRectF(ringRoom, ringRoom, diameter, diameter); }});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     HandCursor::install(this);
     describe();
@@ -52,12 +53,6 @@ void DayToggle::describe()
     setAccessibleDescription(isChecked() ? tr("Encendido") : tr("Apagado"));
 }
 
-void DayToggle::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = Painting::byKeyboard(*event);
-    HoverButton::focusInEvent(event);
-}
-
 void DayToggle::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -74,8 +69,6 @@ void DayToggle::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(on ? QColor(Qt::white) : BUI::text2.resolve(dark));
     painter.drawText(circle, Qt::AlignCenter, text());
-    if (m_keyboardFocus && hasFocus())
-        Painting::focusRing(painter, QRectF(rect()), width() / 2.0);
 }
 
 } // namespace corvane

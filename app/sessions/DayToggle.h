@@ -16,14 +16,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
     void checkStateSet() override;
     void nextCheckState() override;
 
 private:
     void describe();
-
-    bool m_keyboardFocus = false;
 };
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "sessions/RoutineRow.h"
 
+#include "link/Names.h"
+
 #include "sessions/RoutineRules.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
@@ -117,8 +119,8 @@ QString RoutineRow::detail() const
         return trailing() + QStringLiteral(" · ") + m_routine.cadence();
     QStringList parts;
     if (const Project *project = m_store.snapshot.peek().findProject(m_routine.projectId))
-        parts << project->name;
-    parts << m_routine.cadence() << m_routine.prompt;
+        parts << Names::inLine(project->name);
+    parts << m_routine.cadence() << Names::inLine(m_routine.prompt);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -132,8 +134,10 @@ void RoutineRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // Rows lie on the page's tile and on the sidebar, both of the group's grey: the soft fill is
+    // what shows on them.
     if (hovering() || isDown())
-        painter.fillPath(Painting::rounded(box, Radius::control), BUI::group.resolve(this));
+        painter.fillPath(Painting::rounded(box, Radius::control), BUI::soft.resolve(this));
 
     const QColor iconColor = m_routine.lastError ? Theme::danger.resolve(this)
         : !m_routine.enabled                     ? BUI::text2.resolve(this)
@@ -162,14 +166,14 @@ void RoutineRow::paintEvent(QPaintEvent *)
     const qreal detailHeight = QFontMetricsF(detailFont).height();
     const qreal top = (height() - nameHeight - 1 - detailHeight) / 2;
 
-    painter.setFont(nameFont);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRectF(textLeft, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(m_routine.name, Qt::ElideRight, int(textWidth)));
-    painter.setFont(detailFont);
-    painter.setPen(BUI::text2.resolve(this));
-    painter.drawText(QRectF(textLeft, top + nameHeight + 1, textWidth, detailHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(detail(), Qt::ElideRight, int(textWidth)));
+    Painting::text(painter, Names::inLine(m_routine.name), nameFont, palette().color(QPalette::WindowText), textLeft,
+                   top + nameHeight / 2, textWidth);
+    // In the sidebar's narrow row the cadence gives way, so that when it runs next reads whole.
+    QString shownDetail = detail();
+    if (!m_roomy && QFontMetricsF(detailFont).horizontalAdvance(shownDetail) > textWidth)
+        shownDetail = trailing();
+    Painting::text(painter, shownDetail, detailFont, BUI::text2.resolve(this), textLeft,
+                   top + nameHeight + 1 + detailHeight / 2, textWidth);
 }
 
 void RoutineRow::contextMenuEvent(QContextMenuEvent *event)

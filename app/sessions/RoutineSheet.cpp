@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/FormLineField.h"
 #include "ui/FormTextField.h"
 #include "ui/Icons.h"
 #include "ui/LineLimitLabel.h"
@@ -141,6 +142,9 @@ RoutineSheet::RoutineSheet(Store &store, RoutineRequest request, QWidget *parent
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own for Tab, which would show nothing there: Tab goes from control
+    // to control, and the area scrolls each into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(buildForm());
     layout->addWidget(scroll, 1);
     layout->addWidget(buildFooter());
@@ -185,7 +189,7 @@ QWidget *RoutineSheet::buildForm()
 
     auto *identityGroup = new SettingsGroup;
     QFormLayout *identity = formIn(identityGroup);
-    m_name = new QLineEdit(m_draft.name);
+    m_name = new FormLineField(m_draft.name);
     m_name->setMinimumWidth(240);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.name = text; });
     row(identity, tr("Nombre"), m_name);

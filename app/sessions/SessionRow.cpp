@@ -1,5 +1,6 @@
 #include "sessions/SessionRow.h"
 
+#include "link/Names.h"
 #include "link/Plural.h"
 #include "ui/CutLabel.h"
 #include "ui/HandCursor.h"
@@ -41,7 +42,7 @@ CutLabel *oneLine(const QString &text, qreal size, QFont::Weight weight, std::op
 QString SessionRow::details(const PastSession &session, const std::optional<QString> &projectName)
 {
     const QString dot = QStringLiteral(" \u00B7 ");
-    QString line = projectName.value_or(QString());
+    QString line = projectName ? Names::inLine(*projectName) : QString();
     if (const std::optional<QString> origin = session.origin())
         line += (projectName ? dot : dot.mid(1)) + *origin;
     const QString count = Plural::of(session.prompts, tr("1 mensaje"), tr("%1 mensajes"));
@@ -67,7 +68,7 @@ SessionRow::SessionRow(Store &store, const PastSession &session, const Project *
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(Space::xxs);
-    lines->addWidget(oneLine(session.title, TextSize::emphasis, QFont::Medium));
+    lines->addWidget(oneLine(Names::inLine(session.title), TextSize::emphasis, QFont::Medium));
     auto *second = new QHBoxLayout;
     second->setSpacing(Space::sm);
     if (project)

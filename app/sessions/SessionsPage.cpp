@@ -1,10 +1,13 @@
 #include "sessions/SessionsPage.h"
 
+#include "link/Names.h"
+
 #include "mascot/ZozevView.h"
 #include "sessions/Fact.h"
 #include "sessions/ProjectChip.h"
 #include "sessions/SessionRow.h"
 #include "store/Store.h"
+#include "ui/ChipRow.h"
 #include "ui/ClearLayout.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
@@ -183,8 +186,11 @@ QLayout *SessionsPage::buildTools()
     first->addWidget(refresh);
     tools->addLayout(first);
 
-    m_chipArea = clearScroll(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
-    m_chipArea->setFixedHeight(30);
+    // The project chips take as many lines as they need, so every project is in reach: a row
+    // that scrolled sideways would hide some without a way to them but a trackpad's.
+    m_chipArea = new QWidget;
+    auto *chipLines = new QVBoxLayout(m_chipArea);
+    chipLines->setContentsMargins(0, 0, 0, 0);
     tools->addWidget(m_chipArea);
     return tools;
 }
@@ -290,27 +296,35 @@ QList<SessionRow *> SessionsPage::rows() const
 
 QList<ProjectChip *> SessionsPage::chips() const
 {
-    QWidget *content = m_chipArea->widget();
-    return content ? content->findChildren<ProjectChip *>() : QList<ProjectChip *>();
+    // Not those of the row a rebuild put away.
+    QList<ProjectChip *> shown;
+    for (ProjectChip *chip : m_chipArea->findChildren<ProjectChip *>())
+        if (!chip->parentWidget()->isHidden())
+            shown << chip;
+    return shown;
 }
 
 void SessionsPage::rebuildChips()
 {
     auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
+    auto *row = new ChipRowLayout(content, Space::sm);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::sm);
     const auto chip = [&](const QString &title, const std::optional<Project> &project) {
         const std::optional<QString> id = project ? std::optional(project->id) : std::nullopt;
         auto *button = new ProjectChip(m_store, title, project, m_query.project == id);
         connect(button, &QAbstractButton::clicked, this, [this, id] { setProject(id); });
-        row->addWidget(button);
+        row->addLeading(button);
     };
     chip(tr("Todos"), std::nullopt);
     for (const Project &project : m_store.snapshot.peek().projects)
         chip(project.name, project);
-    row->addStretch(1);
-    replaceContent(m_chipArea, content);
+    // The old row goes later, since a press on one of its chips may be what is rebuilding it.
+    for (QWidget *old : m_chipArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_chipArea->layout()->addWidget(content);
 }
 
 void SessionsPage::rebuildList()
@@ -414,14 +428,14 @@ void SessionsPage::rebuildPreview()
                                     holder ? StatusChip::Tone::ok : StatusChip::Tone::plain));
     marks->addStretch(1);
     top->addLayout(marks);
-    auto *title = new ToneLabel(session->title, TextSize::title, QFont::DemiBold);
+    auto *title = new ToneLabel(Names::inLine(session->title), TextSize::title, QFont::DemiBold);
     title->setWordWrap(true);
     top->addWidget(title);
 
     QString account = tr("Predeterminada");
     for (const Account &candidate : snapshot.accounts) {
         if (session->accountId == candidate.id)
-            account = candidate.label;
+            account = Names::inLine(candidate.label);
     }
     const QDateTime lastTime = QDateTime::fromMSecsSinceEpoch(qint64(session->updatedAt * 1000));
     const auto ago = [lastTime] { return spanishAgo(lastTime, QDateTime::currentDateTime()); };
@@ -430,12 +444,12 @@ void SessionsPage::rebuildPreview()
         std::function<QString()> moving; // a value that moves with the time
     };
     const QList<Shown> facts{
-        {tr("Proyecto"), project ? project->name : session->projectId, {}},
+        {tr("Proyecto"), Names::inLine(project ? project->name : session->projectId), {}},
         {tr("CLI"), session->kind == Agent::Kind::codex ? tr("Codex") : tr("Claude Code"), {}},
         {tr("Mensajes"), QString::number(session->prompts), {}},
         {tr("Última vez"), ago(), ago},
         {tr("Cuenta"), account, {}},
-        {tr("Abierta en"), holder ? holder->name : tr("Ningún agente"), {}},
+        {tr("Abierta en"), holder ? Names::inLine(holder->name) : tr("Ningún agente"), {}},
     };
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(Space::sm);
@@ -475,7 +489,8 @@ void SessionsPage::rebuildPreview()
     column->addWidget(note);
     m_preview->addWidget(actions);
     if (holder) {
-        auto *go = wide(new PillButton(tr("Ir a la tarjeta de %1").arg(holder->name), PillButton::Kind::primary));
+        auto *go = wide(
+            new PillButton(tr("Ir a la tarjeta de %1").arg(Names::inLine(holder->name)), PillButton::Kind::primary));
         connect(go, &QPushButton::clicked, this, [this, id = holder->id] {
             m_store.bringUpMainWindow();
             m_store.setPage(Page::board);

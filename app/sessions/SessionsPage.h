@@ -79,7 +79,7 @@ private:
 
     QLineEdit *m_search = nullptr;
     PillPicker *m_filter = nullptr;
-    QScrollArea *m_chipArea = nullptr;
+    QWidget *m_chipArea = nullptr; // the project chips, on as many lines as they need
     QScrollArea *m_listArea = nullptr;
     QWidget *m_previewPane = nullptr;
     QVBoxLayout *m_preview = nullptr;

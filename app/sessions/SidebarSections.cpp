@@ -1,5 +1,7 @@
 #include "sessions/SidebarSections.h"
 
+#include "link/Names.h"
+
 #include "platform/Defaults.h"
 #include "sessions/RoutineRow.h"
 #include "sessions/RoutineRules.h"
@@ -122,7 +124,7 @@ public:
         row->addWidget(icon);
         // Both names end in "…" where the row is too narrow; the project's takes no more than
         // its own width, and the agent's takes the rest.
-        row->addWidget(new CutLabel(agent.shownName(), TextSize::body), 1);
+        row->addWidget(new CutLabel(Names::inLine(agent.shownName()), TextSize::body), 1);
         auto *projectName = new CutLabel(project, TextSize::micro, QFont::Normal, BUI::text3);
         projectName->setMaximumWidth(projectName->fontMetrics().horizontalAdvance(project) + 1);
         row->addSpacing(Space::xs);

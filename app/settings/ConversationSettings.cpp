@@ -47,9 +47,8 @@ SettingsGroup *detailGroup(platform::Defaults &defaults)
     for (const auto &level : levels) {
         auto *choice = new DetailChoice(QString::fromLatin1(level.value), ConversationSettingsTexts::tr(level.title),
                                         ConversationSettingsTexts::tr(level.about));
-        // The stored text, not the preference's reading: a value outside the levels marks none.
-        auto show = [choice, key, &defaults] {
-            choice->setChecked(defaults.string(key, Prefs::visualDetail().fallback.toString()) == choice->value());
+        auto show = [choice, &defaults] {
+            choice->setChecked(Prefs::visualDetail().read(defaults).toString() == choice->value());
         };
         show();
         QObject::connect(&defaults, &platform::Defaults::changed, choice, [show, key](const QString &changed) {

@@ -37,7 +37,7 @@ DictationSupportRow::DictationSupportRow(platform::Defaults &defaults, SpeechSup
 
 void DictationSupportRow::show()
 {
-    const QString language = m_defaults.string(Prefs::dictationLanguage().key);
+    const QString language = Prefs::dictationLanguage().read(m_defaults).toString();
     m_available = m_supports(dictationLocale(language));
     if (m_row) {
         m_row->hide();

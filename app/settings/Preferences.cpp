@@ -13,28 +13,19 @@ struct PreferencesTexts {
     Q_DECLARE_TR_FUNCTIONS(Preferences)
 };
 
-ChoicePreference textChoice(const char *key, const char *fallback, std::vector<ChoiceOption> options)
+QString label(const char *text)
 {
-    return {QString::fromLatin1(key), QString::fromLatin1(fallback), std::move(options)};
-}
-
-ChoiceOption option(const char *value, const char *label)
-{
-    return {QString::fromUtf8(value), PreferencesTexts::tr(label)};
+    return PreferencesTexts::tr(text);
 }
 
 } // namespace
 
-QVariant ChoicePreference::read(const platform::Defaults &defaults) const
+ChoicePreference::ChoicePreference(const StoredChoice &choice, const QStringList &labels)
+    : stored(&choice), key(choice.key), fallback(choice.fallback)
 {
-    const QVariant stored = isNumber() ? QVariant(defaults.number(key, fallback.toDouble()))
-                                       : QVariant(defaults.string(key, fallback.toString()));
-    for (const ChoiceOption &option : options) {
-        // Numbers compare by value, so a stored 30 matches an option of 30.0.
-        if (isNumber() ? option.value.toDouble() == stored.toDouble() : option.value == stored)
-            return option.value;
-    }
-    return fallback;
+    Q_ASSERT(labels.size() == choice.values.size());
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        options.push_back({choice.values[i], labels[i]});
 }
 
 void ChoicePreference::write(platform::Defaults &defaults, const QVariant &value) const
@@ -54,114 +45,98 @@ namespace Prefs {
 
 const ChoicePreference &accent()
 {
-    static const ChoicePreference choice = textChoice(
-        "accent", "blue",
-        {option("rainbow", "Arcoíris"), option("blue", "Azul"), option("purple", "Morado"), option("pink", "Rosa"),
-         option("green", "Verde"), option("orange", "Naranja"), option("teal", "Turquesa")});
+    static const ChoicePreference choice(Stored::accent(),
+                                         {label("Arcoíris"), label("Azul"), label("Morado"), label("Rosa"),
+                                          label("Verde"), label("Naranja"), label("Turquesa")});
     return choice;
 }
 
 const ChoicePreference &appearance()
 {
-    static const ChoicePreference choice = textChoice(
-        "appearance", "system",
-        {option("system", "Como el sistema"), option("light", "Clara"), option("dark", "Oscura")});
+    static const ChoicePreference choice(Stored::appearance(),
+                                         {label("Como el sistema"), label("Clara"), label("Oscura")});
     return choice;
 }
 
 const ChoicePreference &tileLook()
 {
-    static const ChoicePreference choice = textChoice(
-        "tileLook", "auto", {option("auto", "Como la ventana"), option("light", "Claras"), option("dark", "Oscuras")});
+    static const ChoicePreference choice(Stored::tileLook(),
+                                         {label("Como la ventana"), label("Claras"), label("Oscuras")});
     return choice;
 }
 
 const ChoicePreference &boardLayout()
 {
-    static const ChoicePreference choice = textChoice("boardLayout", "free",
-                                                      {option("free", "Libre"), option("zones", "Zonas"),
-                                                       option("columns", "Columnas"), option("status", "Por estado"),
-                                                       option("tabs", "Pestañas por proyecto")});
+    static const ChoicePreference choice(
+        Stored::boardLayout(),
+        {label("Libre"), label("Zonas"), label("Columnas"), label("Por estado"), label("Pestañas por proyecto")});
     return choice;
 }
 
 const ChoicePreference &defaultFace()
 {
-    static const ChoicePreference choice = textChoice("defaultFace", "visual",
-                                                      {option("visual", "Visual"), option("terminal", "Terminal")});
+    static const ChoicePreference choice(Stored::defaultFace(), {label("Visual"), label("Terminal")});
     return choice;
 }
 
 const ChoicePreference &visualDensity()
 {
-    static const ChoicePreference choice = textChoice("visualDensity", "comfortable",
-                                                      {option("comfortable", "Cómoda"), option("compact", "Compacta")});
+    static const ChoicePreference choice(Stored::visualDensity(), {label("Cómoda"), label("Compacta")});
     return choice;
 }
 
 const ChoicePreference &visualTextSize()
 {
-    static const ChoicePreference choice{QStringLiteral("visualTextSize"),
-                                         15.0,
-                                         {{14.0, PreferencesTexts::tr("Pequeño")},
-                                          {15.0, PreferencesTexts::tr("Normal")},
-                                          {16.5, PreferencesTexts::tr("Grande")},
-                                          {18.0, PreferencesTexts::tr("Muy grande")}}};
+    static const ChoicePreference choice(Stored::visualTextSize(),
+                                         {label("Pequeño"), label("Normal"), label("Grande"), label("Muy grande")});
     return choice;
 }
 
 const ChoicePreference &sendKey()
 {
-    static const ChoicePreference choice = textChoice("sendKey", "enter",
-                                                      {option("enter", "Enter"), option("command", "Ctrl+Enter")});
+    static const ChoicePreference choice(Stored::sendKey(), {label("Enter"), label("Ctrl+Enter")});
     return choice;
 }
 
 const ChoicePreference &visualDetail()
 {
-    static const ChoicePreference choice = textChoice(
-        "visualDetail", "steps", {option("result", "Resumen"), option("steps", "Pasos"), option("all", "Todo")});
+    static const ChoicePreference choice(Stored::visualDetail(), {label("Resumen"), label("Pasos"), label("Todo")});
     return choice;
 }
 
 const ChoicePreference &visualCommands()
 {
-    static const ChoicePreference choice = textChoice(
-        "visualCommands", "hover", {option("hover", "Al pasar el cursor"), option("always", "Siempre en la línea")});
+    static const ChoicePreference choice(Stored::visualCommands(),
+                                         {label("Al pasar el cursor"), label("Siempre en la línea")});
     return choice;
 }
 
 const ChoicePreference &visualMotion()
 {
-    static const ChoicePreference choice = textChoice(
-        "visualMotion", "calm", {option("full", "Completo"), option("calm", "Calmado"), option("none", "Ninguno")});
+    static const ChoicePreference choice(Stored::visualMotion(),
+                                         {label("Completo"), label("Calmado"), label("Ninguno")});
     return choice;
 }
 
 const ChoicePreference &dictationLanguage()
 {
-    static const ChoicePreference choice = textChoice(
-        "dictationLanguage", "",
-        {option("", "Como la app"), option("es-MX", "Español (México)"), option("es-ES", "Español (España)"),
-         option("en-US", "English (US)"), option("en-GB", "English (UK)")});
+    static const ChoicePreference choice(Stored::dictationLanguage(),
+                                         {label("Como la app"), label("Español (México)"), label("Español (España)"),
+                                          label("English (US)"), label("English (UK)")});
     return choice;
 }
 
 const ChoicePreference &afterDictation()
 {
-    static const ChoicePreference choice = textChoice(
-        "afterDictation", "leave", {option("leave", "Dejar el texto para revisarlo"), option("send", "Enviar")});
+    static const ChoicePreference choice(Stored::afterDictation(),
+                                         {label("Dejar el texto para revisarlo"), label("Enviar")});
     return choice;
 }
 
 const ChoicePreference &notifyMinTurn()
 {
-    static const ChoicePreference choice{QStringLiteral("notifyMinTurn"),
-                                         0.0,
-                                         {{0.0, PreferencesTexts::tr("Todos")},
-                                          {30.0, PreferencesTexts::tr("30 s")},
-                                          {60.0, PreferencesTexts::tr("1 min")},
-                                          {300.0, PreferencesTexts::tr("5 min")}}};
+    static const ChoicePreference choice(Stored::notifyMinTurn(),
+                                         {label("Todos"), label("30 s"), label("1 min"), label("5 min")});
     return choice;
 }
 

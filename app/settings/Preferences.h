@@ -1,8 +1,10 @@
 #pragma once
 
+#include "store/StoredChoice.h"
 #include "ui/ChoiceOption.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -13,18 +15,19 @@ namespace platform {
 class Defaults;
 }
 
-// A preference that holds one of a few named options: its key, the value a
-// reader takes when the key is absent or holds something it does not know,
-// and the options with the labels the settings window shows. A string
-// fallback makes a text preference, a numeric one a number preference.
+// A stored choice (store/StoredChoice.h) with the labels the settings window shows for its
+// values, in their order.
 struct ChoicePreference {
+    const StoredChoice *stored;
     QString key;
     QVariant fallback;
     std::vector<ChoiceOption> options;
 
-    bool isNumber() const { return fallback.typeId() != QMetaType::QString; }
+    ChoicePreference(const StoredChoice &choice, const QStringList &labels);
+
+    bool isNumber() const { return stored->isNumber(); }
     // The stored value when it is one of the options, else the fallback.
-    QVariant read(const platform::Defaults &defaults) const;
+    QVariant read(const platform::Defaults &defaults) const { return stored->read(defaults); }
     void write(platform::Defaults &defaults, const QVariant &value) const;
 };
 

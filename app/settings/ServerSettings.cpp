@@ -1,5 +1,7 @@
 #include "settings/ServerSettings.h"
 
+#include "link/Names.h"
+
 #include "link/Endpoint.h"
 #include "link/Guarded.h"
 #include "link/RunnerError.h"
@@ -224,7 +226,7 @@ QCoro::Task<> ServerSettings::remove(Server server)
     facts.push_back({.symbol = QStringLiteral("server.rack"), .text = tr("Sus agentes siguen en el servidor.")});
     Store &store = m_store;
     // The pane may close while the question is open; the Store stays.
-    const QString title = tr("¿Quitar «%1»?").arg(server.name);
+    const QString title = tr("¿Quitar «%1»?").arg(Names::inLine(server.name));
     QCoro::Task<bool> asking = store.confirm(title, {}, tr("Quitar servidor"), true, std::move(facts), std::nullopt);
     const bool confirmed = co_await guarded(&store, std::move(asking));
     if (!confirmed)

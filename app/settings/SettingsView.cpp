@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "settings/SettingsPanes.h"
 #include "store/Store.h"
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverFill.h"
 #include "ui/Icons.h"
@@ -65,6 +66,7 @@ public:
               faded(BUI::soft, 0.6))
     {
         setCheckable(true);
+        FocusMark::setShape(this, {Radius::control, {}});
         setText(title(section));
         setAccessibleName(text());
         setFixedHeight(34);
@@ -187,6 +189,9 @@ void SettingsView::showSection(SettingsSection section)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own for Tab, which would show nothing there: Tab goes from control
+    // to control, and the area scrolls each into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);

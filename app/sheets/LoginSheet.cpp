@@ -1,5 +1,7 @@
 #include "sheets/LoginSheet.h"
 
+#include "link/Names.h"
+
 #include "store/Store.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
@@ -49,7 +51,7 @@ QString tr(const char *text)
 
 QString title(const std::optional<Account> &account)
 {
-    return tr("Iniciar sesión en %1").arg(account ? account->label : tr("la cuenta"));
+    return tr("Iniciar sesión en %1").arg(account ? Names::inLine(account->label) : tr("la cuenta"));
 }
 
 QString explanation(const std::optional<Account> &account)

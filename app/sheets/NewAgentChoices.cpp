@@ -1,5 +1,7 @@
 #include "sheets/NewAgentChoices.h"
 
+#include "link/Names.h"
+
 #include "link/Catalogues.h"
 #include "mascot/RunChoices.h"
 #include "sheets/NewAgentLaunch.h"
@@ -111,7 +113,7 @@ std::optional<QString> branchLabel(const NewAgentSheetModel &sheet, const Snapsh
     if (sheet.worktree())
         return NewAgentSheetModel::tr("Copia aislada con rama propia");
     if (const std::optional<QString> branch = sheet.currentBranch(snapshot))
-        return NewAgentSheetModel::tr("Trabajará en %1").arg(*branch);
+        return NewAgentSheetModel::tr("Trabajará en %1").arg(Names::inLine(*branch));
     return NewAgentSheetModel::tr("Trabajará en la rama actual.");
 }
 
@@ -119,7 +121,7 @@ QString optionsSummary(const NewAgentSheetModel &sheet, const Snapshot &snapshot
 {
     QStringList parts;
     if (!sheet.name().isEmpty())
-        parts << sheet.name();
+        parts << Names::inLine(sheet.name());
     if (sheet.kind() != Agent::Kind::shell && sheet.isRepo(snapshot))
         parts << (sheet.worktree() ? NewAgentSheetModel::tr("Copia aislada") : NewAgentSheetModel::tr("Rama actual"));
     if (isDeep(sheet.kind()))

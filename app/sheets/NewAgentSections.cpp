@@ -8,6 +8,8 @@
 #include "ui/Arrival.h"
 #include "ui/ChipPicker.h"
 #include "ui/ChipRow.h"
+#include "ui/FocusMark.h"
+#include "ui/FormLineField.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverButton.h"
 #include "ui/HoverFill.h"
@@ -126,7 +128,6 @@ OrderField::OrderField(QWidget *parent) : FormTextField(parent)
     setPlaceholderText(tr("¿Qué quieres que haga? Puedes dejarlo vacío y escribirle en su tarjeta."));
     setFont(Painting::font(TextSize::emphasis));
     setFrameShape(QFrame::NoFrame);
-    setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     QPalette clear = palette();
@@ -359,7 +360,7 @@ OtherCliSection::OtherCliSection(SheetFields fields, QWidget *parent)
     : QWidget(parent)
     , m_fields(std::move(fields))
     , m_commandWell(new Well(Radius::control, BUI::soft, std::nullopt))
-    , m_command(new QLineEdit)
+    , m_command(new FormLineField)
     , m_noCli(new ToneLabel(QString(), TextSize::small, QFont::Normal, BUI::text2))
     , m_note(new ToneLabel(QString(), TextSize::small, QFont::Normal, BUI::text2))
 {
@@ -419,6 +420,7 @@ public:
         setFixedHeight(30);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFocusPolicy(Qt::StrongFocus);
+        FocusMark::setShape(this, {FocusMark::capsule, {}});
         setText(tr("Opciones"));
         HandCursor::install(this);
         connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -501,7 +503,7 @@ OptionsSection::OptionsSection(SheetFields fields, QWidget *parent)
     , m_fields(std::move(fields))
     , m_disclosure(new Disclosure)
     , m_box(new Well(Radius::lg, BUI::well, BUI::line))
-    , m_name(new QLineEdit)
+    , m_name(new FormLineField)
     , m_worktree(new PillToggle(tr("Copia aislada con rama propia")))
     , m_keepBranch(new PillToggle(tr("Pedir permiso antes de crear o cambiar ramas")))
     , m_permissions(new ChipPicker(QStringLiteral("hand.raised"), false, std::nullopt))

@@ -151,10 +151,16 @@ void ActivityView::rebuild()
     const Shows shows = phase.kind() == Phase::Kind::failed ? Shows::failed
         : endpoint                                          ? Shows::page
                                                             : Shows::connecting;
-    // While the page stays, a new endpoint alone does not reload it.
-    if (shows == Shows::page && m_shows == Shows::page && m_web)
+    // The page stays while the connection lasts, through its drops; another connection has its
+    // own page, also when it was found in the same turn as the last one ended.
+    if (shows == Shows::page && m_shows == Shows::page && m_web && endpoint == m_pageRunner) {
+        // A page that failed, as it does while the runner is away, loads again once it is back.
+        if (m_failure && phase == Phase::ready())
+            tryAgain();
         return;
+    }
     m_shows = shows;
+    m_pageRunner = shows == Shows::page ? endpoint : std::nullopt;
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -181,13 +187,7 @@ void ActivityView::rebuild()
         m_web->setPage(page);
         connect(page, &QWebEnginePage::loadingChanged, this, &ActivityView::report);
         m_overlay = problem(
-            tr("No se pudo abrir la actividad"), {},
-            [this] {
-                setFailure(std::nullopt);
-                ++m_attempt;
-                load();
-            },
-            new TileGround);
+            tr("No se pudo abrir la actividad"), {}, [this] { tryAgain(); }, new TileGround);
         m_overlay->hide();
         stack->addWidget(m_web);
         stack->addWidget(m_overlay);
@@ -211,6 +211,13 @@ void ActivityView::load()
     m_loadedAttempt = m_attempt;
     m_web->load(url(*endpoint, current, pageLanguage()));
     m_timeout.start(loadTimeout);
+}
+
+void ActivityView::tryAgain()
+{
+    setFailure(std::nullopt);
+    ++m_attempt;
+    load();
 }
 
 void ActivityView::report(const QWebEngineLoadingInfo &info)

@@ -61,6 +61,8 @@ public:
 private:
     void rebuild();
     void load();
+    // Clears the page's problem and loads it anew.
+    void tryAgain();
     void report(const QWebEngineLoadingInfo &info);
     void setFailure(std::optional<QString> failure);
     // The problem's mascot, title, message and retry, laid out in `box`.
@@ -76,6 +78,8 @@ private:
     QString m_loadedLook;
     int m_loadedAttempt = -1;
     QPointer<QWidget> m_content;
+    // The runner the page was made for.
+    std::optional<Endpoint> m_pageRunner;
     QPointer<QWebEngineView> m_web;
     QPointer<QWidget> m_overlay;
     QTimer m_timeout;

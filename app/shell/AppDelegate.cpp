@@ -1,5 +1,7 @@
 #include "shell/AppDelegate.h"
 
+#include "store/StoredChoice.h"
+
 #include "link/Engine.h"
 #include "link/Guarded.h"
 #include "platform/Defaults.h"
@@ -31,7 +33,7 @@ AppDelegate::AppDelegate(Store &store, UpdateDriver &updates, AwakeService &awak
 void AppDelegate::launch()
 {
     BoardLayouts::migrate(m_store.defaults());
-    applyAppearance(m_store.defaults().string(QStringLiteral("appearance"), QStringLiteral("system")));
+    applyAppearance(Stored::appearance().text(m_store.defaults()));
     TitleBarZoom::install();
     m_updates.start();
     m_awake.start();

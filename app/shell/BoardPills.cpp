@@ -1,5 +1,7 @@
 #include "shell/BoardPills.h"
 
+#include "link/Names.h"
+
 #include "mascot/AgentFaceMark.h"
 #include "store/Store.h"
 #include "ui/CutLabel.h"
@@ -328,9 +330,9 @@ QString WaitingPill::names(const Agent &agent, const QList<Project> &projects)
 {
     for (const Project &project : projects) {
         if (project.id == agent.projectId)
-            return agent.shownName() + QStringLiteral(" · ") + project.name;
+            return Names::inLine(agent.shownName()) + QStringLiteral(" · ") + Names::inLine(project.name);
     }
-    return agent.shownName();
+    return Names::inLine(agent.shownName());
 }
 
 QString WaitingPill::key() const
@@ -345,8 +347,8 @@ void WaitingPill::fill(QHBoxLayout *row)
     auto *go = new BoardPillButton(tr("%1 te espera").arg(who), {});
     // It gives way to the room the board leaves it, down to the label's least.
     go->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    go->setToolTip(Labels::plainTip(
-        withShortcut(tr("Ir a %1").arg(m_agent.shownName()), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E))));
+    go->setToolTip(Labels::plainTip(withShortcut(tr("Ir a %1").arg(Names::inLine(m_agent.shownName())),
+                                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E))));
     go->setLabel(labelRow(Space::md, Space::md,
                           {new AgentFaceMark(m_agent, 20), name, new ToneLabel(tr("te espera"), TextSize::body),
                            new Symbol(QStringLiteral("return"), 11)}));

@@ -2,6 +2,7 @@
 
 #include "awake/Awake.h"
 #include "awake/AwakeTrayMark.h"
+#include "platform/Appearance.h"
 #include "shell/AboutPanel.h"
 #include "shell/AppDelegate.h"
 #include "shell/MenuBarContent.h"
@@ -9,13 +10,14 @@
 #include "shell/QtDesktop.h"
 #include "shell/RootView.h"
 #include "store/Store.h"
-#include "ui/CorvaneMark.h"
+#include "ui/FocusMark.h"
 #include "ui/KeyboardFollowsView.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/SettingsButton.h"
 #include "ui/SheetsInFront.h"
 #include "ui/ShowInFront.h"
+#include "ui/TrayMark.h"
 #include "ui/WheelFollowsFocus.h"
 #include "ui/WindowPlacement.h"
 
@@ -76,6 +78,7 @@ CorvaneApp::CorvaneApp(Store &store, ShellViews views, std::unique_ptr<UpdateDri
     SettingsButton::setOpener([this] { openSettings(); });
     WheelFollowsFocus::install(this);
     KeyboardFollowsView::install(m_store);
+    FocusMark::install(this);
     SheetsInFront::install(this);
     //  The tray keeps the application reachable; closing windows never quits by itself.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -100,7 +103,7 @@ void CorvaneApp::start()
     openWindow(kMain);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayMenu = std::make_unique<MenuBarContent>(m_store, *this);
-        m_tray = new QSystemTrayIcon(markTrayIcon(false), this);
+        m_tray = new QSystemTrayIcon(TrayMark::icon(false, platform::Appearance::shared().prefersDark()), this);
         m_tray->setToolTip(QStringLiteral("Corvane"));
         // A panel that hosts status items draws the menu the icon exports; a tray that Qt
         // draws itself (no such panel) shows it as a widget. Only the export gets a menu of
@@ -171,6 +174,9 @@ QWidget *CorvaneApp::createWindow(const QString &id)
         window = new AboutPanel(m_store);
     else {
         window = viewWindow(m_store, m_views.settings, tr("Ajustes"), {860, 620});
+        // The rail and the panes are laid out for this size: narrower, the panes would cut their
+        // rows sideways, where they do not scroll.
+        window->setFixedSize(window->size());
         closesOnKeys(window);
     }
     window->setObjectName(id);

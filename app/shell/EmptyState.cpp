@@ -82,6 +82,9 @@ EmptyState::EmptyState(Store &store, QWidget *parent) : QWidget(parent), m_store
     layout->setContentsMargins(0, 0, 0, 0);
     m_tracker.setUpdate([this] { rebuild(); });
     m_tracker.track();
+    // Centred on the board, it is as tall as its column: the room the mascot may take is the board's.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 bool EmptyState::firstRun(const Phase &phase, const Snapshot &snapshot)
@@ -183,19 +186,38 @@ void EmptyState::resizeEvent(QResizeEvent *event)
     fitMascot();
 }
 
+bool EmptyState::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A new column lays out its texts once they show: the mascot is weighed again against them.
+    if (event->type() == QEvent::LayoutRequest)
+        fitMascot();
+    return handled;
+}
+
+bool EmptyState::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        fitMascot();
+    return QWidget::eventFilter(watched, event);
+}
+
 void EmptyState::fitMascot()
 {
     if (!m_content || !m_mascot)
         return;
     // On a board too short for all of it (the smallest window at the first run) the mascot gives
     // way: the texts and the buttons are what the user needs to go on.
+    const QWidget *room = parentWidget() ? parentWidget() : this;
     auto *column = static_cast<QBoxLayout *>(m_content->layout());
-    const int width = std::min(m_content->maximumWidth(), this->width());
+    const int width = std::min(m_content->maximumWidth(), room->width());
     int needed = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
     // Measured without the mascot while it is hidden: its room counts all the same.
     if (m_mascot->isHidden())
         needed += m_mascot->sizeHint().height() + column->spacing();
-    m_mascot->setVisible(needed <= height());
+    const bool fits = needed <= room->height();
+    if (fits == m_mascot->isHidden())
+        m_mascot->setVisible(fits);
 }
 
 } // namespace corvane

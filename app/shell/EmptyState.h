@@ -41,9 +41,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
+    // Shows the mascot where the board has room for it above the texts and buttons.
     void fitMascot();
 
     Store &m_store;

@@ -1,5 +1,7 @@
 #include "shell/FirstSteps.h"
 
+#include "link/Names.h"
+
 #include "link/Guarded.h"
 #include "link/Plural.h"
 #include "store/Store.h"
@@ -108,7 +110,7 @@ public:
         row->setContentsMargins(Space::md, 0, Space::md, 0);
         row->setSpacing(Space::xs + Space::nudge);
         row->addWidget(new ProviderLogo(account.providerOrClaude() == Account::Provider::codex, 11, true));
-        m_label = new CutLabel(account.label, TextSize::small, QFont::Normal, BUI::text2);
+        m_label = new CutLabel(Names::inLine(account.label), TextSize::small, QFont::Normal, BUI::text2);
         m_label->setTextFormat(Qt::PlainText);
         row->addWidget(m_label);
         setFixedHeight(ControlHeight::tiny);

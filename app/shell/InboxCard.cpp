@@ -1,5 +1,7 @@
 #include "shell/InboxCard.h"
 
+#include "link/Names.h"
+
 #include "mascot/ZozevAvatar.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
@@ -111,7 +113,7 @@ void InboxCard::rebuild()
     if (m_body && model == m_model)
         return;
     m_model = std::move(model);
-    setAccessibleName(tr("%1, %2").arg(m_agent.shownName(), m_model.state));
+    setAccessibleName(tr("%1, %2").arg(Names::oneLine(m_agent.shownName()), m_model.state));
 
     if (m_body) {
         // Rebuilt from a queued change, possibly after a press on one of its buttons.
@@ -152,13 +154,13 @@ QWidget *InboxCard::header()
     };
     auto *names = new QVBoxLayout;
     names->setSpacing(Space::nudge);
-    names->addWidget(name(m_agent.shownName(), TextSize::emphasis, QFont::DemiBold, std::nullopt));
+    names->addWidget(name(Names::inLine(m_agent.shownName()), TextSize::emphasis, QFont::DemiBold, std::nullopt));
     // The project's badge, then its name, "·" and why the agent is listed.
     auto *where = new QHBoxLayout;
     where->setSpacing(Space::xs + Space::nudge);
     if (m_model.project) {
         where->addWidget(new ProjectBadge(m_store, *m_model.project, TextSize::small));
-        where->addWidget(name(m_model.project->name, TextSize::small, QFont::Normal, BUI::text2), 1);
+        where->addWidget(name(Names::inLine(m_model.project->name), TextSize::small, QFont::Normal, BUI::text2), 1);
     }
     // The reason takes the room the name leaves.
     where->addWidget(plain(QStringLiteral("· ") + m_model.state, TextSize::small, QFont::Normal, BUI::text2));

@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corvane {
 
 InboxPage::InboxPage(Store &store, QWidget *parent) : QScrollArea(parent), m_store(store)
@@ -54,8 +56,11 @@ void InboxPage::rebuild()
     const auto markedIndex = m_mark.settle(lists.waiting);
     const int fresh = m_store.fresh();
     // Most snapshots change agents the page does not list: keep the page, its scroll and focus.
-    if (m_column && lists == m_lists && markedIndex == m_shownMark && fresh == m_shownFresh)
+    if (m_column && lists == m_lists && markedIndex == m_shownMark && fresh == m_shownFresh) {
+        followMark();
         return;
+    }
+    m_followMark = m_followMark || markInSight();
     const bool waitingMoved = m_column && agentIDs(lists.waiting) != agentIDs(m_lists.waiting);
     m_lists = std::move(lists);
     m_shownMark = markedIndex;
@@ -69,6 +74,7 @@ void InboxPage::rebuild()
     addCards(column, markedIndex, fresh);
     column->addStretch(1);
     showContent(page, waitingMoved);
+    followMark();
 }
 
 void InboxPage::addHeader(QVBoxLayout *into)
@@ -135,6 +141,24 @@ void InboxPage::showContent(QWidget *page, bool fade)
         fadeIn(page);
 }
 
+bool InboxPage::markInSight() const
+{
+    if (!m_marked || !m_marked->isVisible())
+        return false;
+    const QRect shown(m_marked->mapTo(viewport(), QPoint()), m_marked->size());
+    return viewport()->rect().contains(shown);
+}
+
+void InboxPage::followMark()
+{
+    if (!std::exchange(m_followMark, false) || !m_marked)
+        return;
+    // The new content has its size, not yet its cards' places.
+    if (QLayout *layout = m_column->layout())
+        layout->activate();
+    ensureWidgetVisible(m_marked, 0, Space::xxxl);
+}
+
 void InboxPage::fadeIn(QWidget *content)
 {
     // Someone started or stopped waiting: the new list arrives instead of jumping in.
@@ -172,6 +196,7 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Down:
         if (m_mark.down(m_lists.waiting)) {
+            m_followMark = true;
             m_tracker.track();
             return;
         }
@@ -179,6 +204,7 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Up:
         m_mark.up(m_lists.waiting);
+        m_followMark = true;
         m_tracker.track();
         return;
     case Qt::Key_Return:
@@ -196,8 +222,10 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
 void InboxPage::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
-    // The sidebar keeps the keys for a moment while the user moves through it.
-    if (m_store.keyboardHeld() <= QDateTime::currentDateTime())
+    // The page takes the keys when the user comes to it, not when its window comes back from
+    // minimised with the keyboard somewhere on it. The sidebar keeps the keys for a moment while
+    // the user moves through it.
+    if (!event->spontaneous() && m_store.keyboardHeld() <= QDateTime::currentDateTime())
         setFocus();
 }
 

@@ -41,6 +41,10 @@ private:
     void addAllClear(QVBoxLayout *into);
     void addCards(QVBoxLayout *into, std::optional<qsizetype> markedIndex, int fresh);
     void showContent(QWidget *page, bool fade);
+    // Whether the marked card lies wholly in the view.
+    bool markInSight() const;
+    // Scrolls the marked card into sight.
+    void followMark();
     void fadeIn(QWidget *content);
     void addSectionTitle(QVBoxLayout *into, const QString &title, QWidget *trailing = nullptr);
 
@@ -51,6 +55,9 @@ private:
     int m_shownFresh = 0;
     QPointer<QWidget> m_column;
     QPointer<InboxCard> m_marked;
+    // The mark moved by a key, or stood in sight before the page was built afresh: the page
+    // follows it, so what Ctrl+Return answers is always in sight.
+    bool m_followMark = false;
     UpdateTracker m_tracker;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/MenuBarContent.h"
 
+#include "link/Names.h"
+
 #include "NoticeText.h"
 #include "awake/Awake.h"
 #include "awake/AwakeMenuSection.h"
@@ -53,7 +55,7 @@ std::optional<QString> waitingDetail(const Agent &agent)
 QString menuItemLabel(const Agent &agent, const std::optional<QString> &detail)
 {
     // A menu item is one line: a command of several lines reads as one.
-    const QString name = agent.shownName().simplified();
+    const QString name = Names::inLine(agent.shownName());
     const QString line = detail ? detail->simplified() : QString();
     if (line.isEmpty())
         return name;
@@ -97,7 +99,7 @@ void MenuBarContent::rebuild()
     if (!groups.otherLive.isEmpty()) {
         addSeparator();
         for (const Agent &agent : groups.otherLive)
-            row(agent, tr("%1: %2").arg(agent.shownName().simplified(), label(agent.status)));
+            row(agent, tr("%1: %2").arg(Names::inLine(agent.shownName()), label(agent.status)));
     }
     if (auto *awake = Awake::of(m_store)) {
         addMenuSection(this, tr("Mantener despierto"), m_face);

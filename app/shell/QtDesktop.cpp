@@ -3,6 +3,7 @@
 #include "platform/FileManager.h"
 #include "store/CanvasHost.h"
 #include "ui/ConfirmSheet.h"
+#include "ui/FormLineField.h"
 #include "ui/ShowInFront.h"
 
 #include <QApplication>
@@ -207,7 +208,7 @@ QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString te
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
     box->setInformativeText(text);
-    auto *field = new QLineEdit(current);
+    auto *field = new FormLineField(current);
     field->setPlaceholderText(QCoreApplication::translate("QtDesktop", "Nombre"));
     field->setFixedSize(260, 24);
     putAboveButtons(box, field);

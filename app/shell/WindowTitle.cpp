@@ -1,5 +1,7 @@
 #include "shell/WindowTitle.h"
 
+#include "link/Names.h"
+
 #include "link/Project.h"
 #include "shell/Pages.h"
 #include "store/Store.h"
@@ -14,15 +16,15 @@ QString windowTitle(const Store &store)
     if (const auto &focused = store.focusedAgentID.get()) {
         if (const Agent *agent = snapshot.findAgent(*focused)) {
             if (const Project *project = snapshot.findProject(agent->projectId))
-                return agent->shownName() + QStringLiteral(" · ") + project->name;
-            return agent->shownName();
+                return Names::inLine(agent->shownName()) + QStringLiteral(" · ") + Names::inLine(project->name);
+            return Names::inLine(agent->shownName());
         }
     }
     if (const auto &folder = store.folderFilter.get())
-        return Folder::title(*folder);
+        return Names::inLine(Folder::title(*folder));
     if (const auto &projectID = store.projectFilter.get())
         if (const Project *project = snapshot.findProject(*projectID))
-            return project->name;
+            return Names::inLine(project->name);
     return pageName(Page::board);
 }
 

@@ -1,5 +1,7 @@
 #include "sidebar/AccountsPanel.h"
 
+#include "link/Names.h"
+
 #include "mascot/AccountDetail.h"
 #include "sidebar/Follow.h"
 #include "sidebar/SidebarPaint.h"
@@ -7,6 +9,7 @@
 #include "ui/AccountBadge.h"
 #include "ui/AccountText.h"
 #include "ui/ClearLayout.h"
+#include "ui/FormLineField.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/LineLimitLabel.h"
@@ -68,7 +71,7 @@ AccountRow::AccountRow(Account account, QWidget *parent) : HoverButton(parent), 
     row->addWidget(new AccountBadge(m_account, 18, this));
     // One line: a long name ends in an ellipsis before the status.
     auto *name = new LineLimitLabel(1, 13, QFont::Normal, std::nullopt, this);
-    name->setFullText(m_account.label);
+    name->setFullText(Names::inLine(m_account.label));
     row->addWidget(name, 1);
     const bool codex = m_account.providerOrClaude() == Account::Provider::codex;
     auto *logo = new ProviderLogo(codex, 11, true, this);
@@ -142,7 +145,7 @@ void AccountRow::paintEvent(QPaintEvent *)
 NewAccountForm::NewAccountForm(Store &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_label(new QLineEdit(this))
+    , m_label(new FormLineField(this))
     , m_add(new PillButton(tr("Agregar"), PillButton::Kind::primary, true, this))
 {
     auto *column = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "sidebar/AgentLine.h"
 
+#include "link/Names.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -46,11 +48,11 @@ Widths firstLine(qreal room, qreal nameWidth, qreal nameFloor, qreal roleWidth, 
 
 QString tip(const Agent &agent, const QList<Account> &accounts)
 {
-    QString text = QStringLiteral("%1 · %2").arg(agent.shownName(), label(agent.status));
+    QString text = QStringLiteral("%1 · %2").arg(Names::inLine(agent.shownName()), label(agent.status));
     if (agent.accountId) {
         for (const Account &account : accounts) {
             if (account.id == *agent.accountId)
-                return text + QStringLiteral(" · ") + account.label;
+                return text + QStringLiteral(" · ") + Names::inLine(account.label);
         }
     }
     return text;

@@ -1,5 +1,7 @@
 #include "sidebar/ProjectLookEditor.h"
 
+#include "link/Names.h"
+
 #include "sidebar/EmojiPicker.h"
 #include "sidebar/Follow.h"
 #include "sidebar/LookChoices.h"
@@ -7,6 +9,7 @@
 #include "sidebar/SidebarPaint.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/FormLineField.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
 #include "ui/Popover.h"
@@ -47,7 +50,7 @@ ProjectLookEditor::ProjectLookEditor(Store &store, QString projectID, bool renam
     , m_projectID(std::move(projectID))
     , m_title(new QStackedLayout)
     , m_titleButton(new QPushButton(this))
-    , m_name(new QLineEdit(this))
+    , m_name(new FormLineField(this))
     , m_subtitle(new ToneLabel({}, 11, QFont::Normal, BUI::text2, this))
     , m_swatches(new QHBoxLayout)
     , m_faces(new QHBoxLayout)
@@ -307,7 +310,7 @@ void ProjectLookEditor::pickImage()
     const std::optional<Project> found = project();
     if (!found)
         return;
-    QFileDialog dialog(window()->parentWidget(), tr("Elige una imagen para %1").arg(found->name));
+    QFileDialog dialog(window()->parentWidget(), tr("Elige una imagen para %1").arg(Names::inLine(found->name)));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
                                QStringLiteral("image/webp"), QStringLiteral("image/svg+xml"),

@@ -1,11 +1,14 @@
 #include "sidebar/RepoDetail.h"
 
+#include "link/Names.h"
+
 #include "link/Guarded.h"
 #include "sidebar/Follow.h"
 #include "sidebar/RepoText.h"
 #include "sidebar/SidebarPaint.h"
 #include "store/Desktop.h"
 #include "store/Store.h"
+#include "ui/BusyIndicator.h"
 #include "ui/ClearLayout.h"
 #include "ui/CutLabel.h"
 #include "ui/Labels.h"
@@ -20,22 +23,29 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 
 namespace corvane {
 
 namespace {
 
 // The buttons keep their whole titles on one line: where this font makes a row of them wider
-// than `width`, the detail grows to hold it.
+// than `width`, the detail grows to hold it. Measured from the buttons themselves: a detail
+// built again while it shows holds buttons that show only at the next turn, which its layout
+// would count as none.
 int widthHolding(const QList<QHBoxLayout *> &rows, int width, const QMargins &margins)
 {
     for (QHBoxLayout *row : rows) {
+        int needed = margins.left() + margins.right();
+        int buttons = 0;
         for (int i = 0; i < row->count(); ++i) {
-            if (QWidget *button = row->itemAt(i)->widget())
+            if (QWidget *button = row->itemAt(i)->widget()) {
                 button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                needed += button->sizeHint().width();
+                ++buttons;
+            }
         }
-        row->invalidate();
-        width = std::max(width, row->minimumSize().width() + margins.left() + margins.right());
+        width = std::max(width, needed + row->spacing() * std::max(0, buttons - 1));
     }
     return width;
 }
@@ -82,7 +92,8 @@ void RepoDetail::rebuild()
     auto *header = new QVBoxLayout;
     header->setSpacing(2);
     // Long names and branches are cut, never clipped: the popover keeps its width.
-    header->addWidget(new CutLabel(m_folder ? *m_folder : project.name, 14, QFont::DemiBold, std::nullopt, this));
+    header->addWidget(
+        new CutLabel(Names::inLine(m_folder ? *m_folder : project.name), 14, QFont::DemiBold, std::nullopt, this));
     header->addWidget(new CutLabel(RepoText::whereabouts(repo), 12, QFont::Normal, BUI::text2, this));
     m_column->addLayout(header);
 
@@ -120,13 +131,19 @@ void RepoDetail::rebuild()
         actions->addWidget(pull);
         wholeRows << actions;
         actions->addStretch(1);
-        if (busy) {
-            actions->addWidget(new ToneLabel(QStringLiteral("…"), 13, QFont::DemiBold, BUI::text2, this));
-        } else {
-            auto *fetch = new PillButton(tr("Revisar remoto"), PillButton::Kind::soft, true, this);
-            connect(fetch, &QPushButton::clicked, this, [this] { start(QStringLiteral("fetch")); });
-            actions->addWidget(fetch);
-        }
+        // While an action runs, a turning mark stands in the place of "Revisar remoto", as wide:
+        // the row, and with it the detail, keeps its width through every phase.
+        auto *fetchPlace = new QStackedWidget(this);
+        auto *fetch = new PillButton(tr("Revisar remoto"), PillButton::Kind::soft, true);
+        connect(fetch, &QPushButton::clicked, this, [this] { start(QStringLiteral("fetch")); });
+        auto *working = new QWidget;
+        auto *centred = new QHBoxLayout(working);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addWidget(new BusyIndicator(13), 0, Qt::AlignCenter);
+        fetchPlace->addWidget(fetch);
+        fetchPlace->addWidget(working);
+        fetchPlace->setCurrentWidget(busy ? working : fetch);
+        actions->addWidget(fetchPlace);
         m_column->addLayout(actions);
     }
 

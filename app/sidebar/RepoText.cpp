@@ -1,5 +1,7 @@
 #include "sidebar/RepoText.h"
 
+#include "link/Names.h"
+
 #include "link/WebAddress.h"
 
 #include <QCoreApplication>
@@ -48,7 +50,7 @@ QList<ChipPart> chip(const RepoStatus &repo)
 
 QString summary(const RepoStatus &repo)
 {
-    QStringList pieces{repo.branch.value_or(QCoreApplication::translate("RepoText", "Sin rama"))};
+    QStringList pieces{repo.branch ? Names::inLine(*repo.branch) : QCoreApplication::translate("RepoText", "Sin rama")};
     if (repo.ahead > 0)
         pieces << QCoreApplication::translate("RepoText", "%1 por subir").arg(repo.ahead);
     if (repo.behind > 0)

@@ -16,7 +16,9 @@ class TreeView;
 
 // The main window's left column: the connection picker, the search and new-agent
 // buttons, the scrolling tree with the sections other views add to it, and, under a
-// hairline, the notices other views add and the accounts panel.
+// hairline, the notices other views add and the accounts panel. The tree keeps room
+// for a few rows under its header at every height; the notices and accounts scroll
+// where the column has no room for them all.
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ private:
     TreeView *m_view;
     QVBoxLayout *m_notices;
     AccountsPanel *m_accounts;
+    QWidget *m_foot; // the notices and the accounts, scrolling
 };
 
 } // namespace corvane

@@ -147,7 +147,27 @@ void TreeView::animate()
 
 QSize TreeView::sizeHint() const
 {
-    return {260, 400};
+    return {260, leastHeight()};
+}
+
+QSize TreeView::minimumSizeHint() const
+{
+    return {QAbstractScrollArea::minimumSizeHint().width(), leastHeight()};
+}
+
+int TreeView::leastHeight() const
+{
+    // The page rows, the "Proyectos" header and a few rows under it, or the whole tree when it
+    // is shorter.
+    constexpr int rowsUnderHeader = 3;
+    const auto header = std::ranges::find(m_rows, TreeRow::Kind::header, &TreeRow::kind);
+    if (header == m_rows.end() || m_tops.size() != m_rows.size())
+        return 0;
+    const qsizetype at = header - m_rows.begin();
+    int bottom = m_tops[at] + header->height;
+    for (qsizetype i = at + 1; i <= at + rowsUnderHeader; ++i)
+        bottom += spacing + (i < m_rows.size() ? m_rows[i].height : TreeRow{}.height);
+    return std::min(bottom + bottomPad, m_height) + 2 * frameWidth();
 }
 
 TreeView::Shape TreeView::shape() const
@@ -273,12 +293,15 @@ void TreeView::relayout()
         y += height + spacing;
     }
     // The stack's spacing goes between its items, not after the last.
+    const int least = leastHeight();
     m_height = y - spacing + bottomPad;
     // The tree only grew or shrank, or a section under the rows laid itself out anew: the rows
     // stand where they stood and keep their pictures and hit areas.
     const bool rowsStand = tops == m_tops && viewport()->width() == m_laidWidth;
     m_tops = std::move(tops);
     m_laidWidth = viewport()->width();
+    if (leastHeight() != least)
+        updateGeometry();
     setScrollRange();
     placeSections();
     if (rowsStand) {

@@ -71,7 +71,10 @@ public:
     // Opens the look editor of a project beside its row.
     void openLook(const QString &projectID, bool renaming);
 
+    // It asks for room for the page rows, the "Proyectos" header and a few rows under it, and
+    // takes no less: what gives way to a short window is the rest of the column.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // The look editor or a git detail opened, for tests and screenshots.
@@ -112,6 +115,7 @@ private:
     // Repaints frame by frame while a fade runs.
     void animate();
     void relayout();
+    int leastHeight() const;
     // Gives the rows whose height follows the column's width theirs.
     void fitToWidth(QList<TreeRow> &rows) const;
     void setScrollRange();

@@ -1,5 +1,7 @@
 #include "store/BoardLayout.h"
 
+#include "store/StoredChoice.h"
+
 #include "platform/Defaults.h"
 
 #include <QCoreApplication>
@@ -8,7 +10,6 @@
 namespace corvane {
 
 namespace {
-const QString kBoardLayout = QStringLiteral("boardLayout");
 const QString kKeepTidy = QStringLiteral("keepTidy");
 
 } // namespace
@@ -89,12 +90,12 @@ QString BoardLayouts::symbol(BoardLayout layout)
 
 BoardLayout BoardLayouts::current(const platform::Defaults &defaults)
 {
-    return fromRaw(defaults.string(kBoardLayout));
+    return fromRaw(Stored::boardLayout().text(defaults));
 }
 
 void BoardLayouts::store(platform::Defaults &defaults, BoardLayout layout)
 {
-    defaults.setString(kBoardLayout, rawValue(layout));
+    defaults.setString(Stored::boardLayout().key, rawValue(layout));
 }
 
 void BoardLayouts::migrate(platform::Defaults &defaults)

@@ -138,7 +138,7 @@ QCoro::Task<Endpoint> RunnerConnection::resolveEndpoint(std::shared_ptr<LinkScop
         // a non-const lvalue as its own), and the kept endpoint must stay for the next return.
         if (m_localEndpoint && engine->isRunning())
             co_return Endpoint(*m_localEndpoint);
-        Endpoint started = co_await guarded(this, engine->start());
+        Endpoint started = co_await guarded(this, engine->start(scope));
         m_localEndpoint = started; // kept for reuse even when this attempt was replaced
         checkCurrent();
         co_return started;

@@ -263,7 +263,8 @@ public:
     void answer(const QString &agentID, const QString &questionID, const QString &decision,
                 const std::optional<QHash<QString, QString>> &answers, const std::optional<QString> &message);
     void setProfile(const Agent &agent, const std::optional<QString> &role, const std::optional<QString> &instructions);
-    void place(const QString &agentID, const QRectF &frame);
+    // True once the runner took the frame.
+    QCoro::Task<bool> place(QString agentID, QRectF frame);
     void rename(const Agent &agent, const QString &name);
     void setColor(const Agent &agent, const QString &color);
     void autoName(const Agent &agent);

@@ -1,4 +1,6 @@
 // The request path of every user action, and the actions on agents.
+
+#include "link/Names.h"
 #include "store/Store.h"
 
 #include "link/Guarded.h"
@@ -76,7 +78,7 @@ QCoro::Task<> Store::skipPermissions(Agent agent)
     if (agent.permissionMode == bypass)
         co_return;
     QCoro::Task<bool> asking = confirm(
-        tr("¿Omitir todos los permisos en %1?").arg(agent.shownName()),
+        tr("¿Omitir todos los permisos en %1?").arg(Names::inLine(agent.shownName())),
         tr("Claude va a editar, borrar y correr comandos sin preguntarte. Úsalo solo en carpetas que "
            "puedas recuperar, como un repositorio con todo subido. Se aplica al retomar la conversación."),
         tr("Omitir permisos"), true, {}, std::nullopt);
@@ -103,9 +105,15 @@ void Store::setProfile(const Agent &agent, const std::optional<QString> &role,
         send(api::setProfile, agent.id, role, instructions);
 }
 
-void Store::place(const QString &agentID, const QRectF &frame)
+QCoro::Task<bool> Store::place(QString agentID, QRectF frame)
 {
-    send(api::place, agentID, frame);
+    bool stored = false;
+    Action request = [this, &stored, agentID, frame](Endpoint runner) -> QCoro::Task<> {
+        co_await guarded(this, api::place(runner, agentID, frame));
+        stored = true;
+    };
+    co_await attempt(std::move(request));
+    co_return stored;
 }
 
 void Store::rename(const Agent &agent, const QString &name)
@@ -187,7 +195,8 @@ QCoro::Task<> Store::publishBranch(Agent agent)
         co_return;
     QCoro::Task<bool> asking = confirm(
         tr("¿Subir %1?").arg(agent.worktree->branch),
-        tr("Se publican los commits de %1 en su remoto. Lo que no tenga commit se queda aquí.").arg(agent.shownName()),
+        tr("Se publican los commits de %1 en su remoto. Lo que no tenga commit se queda aquí.")
+            .arg(Names::inLine(agent.shownName())),
         tr("Subir"), false, {}, std::nullopt);
     if (!co_await guarded(this, std::move(asking)))
         co_return;
@@ -236,7 +245,7 @@ QCoro::Task<> Store::create(QJsonObject body)
 QCoro::Task<> Store::askRename(Agent agent)
 {
     QCoro::Task<std::optional<QString>> asking = m_services.desktop->askName(
-        tr("Renombrar %1").arg(agent.shownName()),
+        tr("Renombrar %1").arg(Names::inLine(agent.shownName())),
         tr("Si lo dejas como está, Claude le sigue poniendo nombre con la tarea."), agent.name);
     const std::optional<QString> typed = co_await guarded(this, std::move(asking));
     if (!typed)

@@ -1,5 +1,7 @@
 // Taking in each snapshot of the runner and keeping the state derived from it.
+
 #include "store/Store.h"
+#include "store/StoredChoice.h"
 
 #include "platform/Defaults.h"
 #include "platform/DockBadge.h"
@@ -145,8 +147,7 @@ CardFace Store::face(const Agent &agent) const
         return CardFace::terminal;
     if (const std::optional<CardFace> chosen = cardFaceFromRaw(storedFaces(defaults()).value(agent.id).toString()))
         return *chosen;
-    return defaults().string(QStringLiteral("defaultFace")) == QLatin1String("terminal") ? CardFace::terminal
-                                                                                         : CardFace::visual;
+    return Stored::defaultFace().text(defaults()) == QLatin1String("terminal") ? CardFace::terminal : CardFace::visual;
 }
 
 void Store::setFace(CardFace face, const QString &agentID)

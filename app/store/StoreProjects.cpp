@@ -1,4 +1,6 @@
 // Actions on projects: adding and removing, look, picture, git, logos and the tool check.
+
+#include "link/Names.h"
 #include "store/Store.h"
 
 #include "link/Guarded.h"
@@ -48,8 +50,8 @@ QCoro::Task<> Store::removeProject(Project project)
 {
     const QString message = project.image ? tr("La carpeta no se toca. La imagen que le pusiste se borra.")
                                           : tr("La carpeta no se toca. Puedes volver a agregarla cuando quieras.");
-    QCoro::Task<bool> asking = confirm(tr("¿Quitar %1 de Corvane?").arg(project.name), message, tr("Quitar"), true, {},
-                                       std::nullopt);
+    QCoro::Task<bool> asking = confirm(tr("¿Quitar %1 de Corvane?").arg(Names::inLine(project.name)), message,
+                                       tr("Quitar"), true, {}, std::nullopt);
     if (co_await guarded(this, std::move(asking)))
         send(api::removeProject, project.id);
 }

@@ -1,4 +1,6 @@
 // Actions on routines, accounts and the runner's account settings.
+
+#include "link/Names.h"
 #include "store/Store.h"
 
 #include "link/Guarded.h"
@@ -94,7 +96,7 @@ QCoro::Task<bool> Store::deleteRoutine(Routine routine)
                                       }};
     }
     QCoro::Task<bool> asking = confirm(
-        tr("¿Eliminar la tarea «%1»?").arg(routine.name),
+        tr("¿Eliminar la tarea «%1»?").arg(Names::inLine(routine.name)),
         tr("Deja de correr y se borran su horario y sus instrucciones. Las tarjetas que ya abrió se "
            "quedan en el tablero."),
         tr("Eliminar tarea"), true, {}, std::move(pause));
@@ -102,7 +104,7 @@ QCoro::Task<bool> Store::deleteRoutine(Routine routine)
         co_return false;
     if (!endpoint.peek()) {
         // Saying yes to a deletion that was never sent must not close the editor as if done.
-        m_problem.set(tr("No se eliminó la tarea «%1»: no hay conexión.").arg(routine.name));
+        m_problem.set(tr("No se eliminó la tarea «%1»: no hay conexión.").arg(Names::inLine(routine.name)));
         co_return false;
     }
     send(api::deleteRoutine, routine.id);
@@ -116,7 +118,7 @@ void Store::addAccount(const QString &label, Account::Provider provider)
 
 QCoro::Task<> Store::removeAccount(Account account)
 {
-    QCoro::Task<bool> asking = confirm(tr("¿Eliminar %1?").arg(account.label),
+    QCoro::Task<bool> asking = confirm(tr("¿Eliminar %1?").arg(Names::inLine(account.label)),
                                        tr("Corvane olvidará esta cuenta. Tu suscripción no cambia."), tr("Eliminar"),
                                        true, {}, std::nullopt);
     if (co_await guarded(this, std::move(asking)))

@@ -1,5 +1,7 @@
 #include "ui/Accent.h"
 
+#include "store/StoredChoice.h"
+
 #include "platform/Defaults.h"
 #include "ui/HexColor.h"
 
@@ -61,7 +63,7 @@ QString accentName(Accent accent)
 
 Accent currentAccent()
 {
-    return accentFromRaw(platform::Defaults::shared().string(QStringLiteral("accent"))).value_or(Accent::blue);
+    return accentFromRaw(Stored::accent().text(platform::Defaults::shared())).value_or(Accent::blue);
 }
 
 const std::array<quint32, 5> &ramp(Accent accent)

@@ -1,5 +1,6 @@
 #include "ui/AccentOrbs.h"
 
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/HexColor.h"
 #include "ui/Motion.h"
@@ -17,6 +18,7 @@ Orb::Orb(Accent accent, QWidget *parent) : HoverButton(parent), m_accent(accent)
 {
     setFixedSize(ControlHeight::regular, ControlHeight::regular);
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {FocusMark::capsule, {}});
     setToolTip(accentName(accent));
     setAccessibleName(accentName(accent));
     HandCursor::install(this);
@@ -95,8 +97,6 @@ void Orb::paintEvent(QPaintEvent *)
         painter.setPen(QPen(t.c600, 2));
         painter.drawEllipse(QRectF(1, 1, 30, 30));
     }
-    if (hasFocus())
-        Painting::focusRing(painter, rect(), height() / 2.0);
 }
 
 AccentOrbs::AccentOrbs(QWidget *parent) : QWidget(parent)

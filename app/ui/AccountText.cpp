@@ -1,5 +1,7 @@
 #include "ui/AccountText.h"
 
+#include "link/Names.h"
+
 #include "link/Format.h"
 
 #include "link/Plural.h"
@@ -66,7 +68,7 @@ RowStatus rowStatus(const Account &account, double now)
 QString rowTip(const Account &account, double now)
 {
     if (!account.signedIn())
-        return QCoreApplication::translate("AccountText", "%1: sin sesión").arg(account.label);
+        return QCoreApplication::translate("AccountText", "%1: sin sesión").arg(Names::inLine(account.label));
     const auto value = [&](const std::optional<LimitWindow> &window) {
         return window ? percent(usedNow(*window, now)) : QStringLiteral("—");
     };
@@ -123,7 +125,7 @@ QList<Limit> limits(const Account::Limits &limits)
     if (limits.monthly && limits.fiveHour)
         list.append({QCoreApplication::translate("AccountText", "Límite mensual"), limits.monthly});
     for (const ScopedLimit &scoped : limits.scoped.value_or(QList<ScopedLimit>()))
-        list.append({QCoreApplication::translate("AccountText", "Límite semanal de %1").arg(scoped.name),
+        list.append({QCoreApplication::translate("AccountText", "Límite semanal de %1").arg(Names::inLine(scoped.name)),
                      LimitWindow{scoped.usedPct, scoped.resetsAt}});
     return list;
 }

@@ -1,5 +1,6 @@
 #include "ui/ChipPicker.h"
 
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/HoverFill.h"
 #include "ui/Icons.h"
@@ -9,7 +10,6 @@
 #include "ui/Theme.h"
 
 #include <QActionGroup>
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
@@ -48,6 +48,7 @@ ChipPicker::ChipPicker(QString symbol, bool quiet, std::optional<int> longest, Q
 {
     setFont(labelFont());
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {FocusMark::capsule, {}});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Return in a sheet is its main action's, never a chip's that once had focus.
     setAutoDefault(false);
@@ -84,7 +85,7 @@ void ChipPicker::setOptions(std::vector<ChoiceOption> options)
         m_group->removeAction(action);
     list->clear();
     for (const ChoiceOption &option : m_options) {
-        QAction *action = list->addAction(option.label);
+        QAction *action = list->addAction(Labels::menuText(option.label));
         action->setCheckable(true);
         m_group->addAction(action);
         connect(action, &QAction::triggered, this, [this, id = option.value.toString()] { emit chosen(id); });
@@ -192,14 +193,6 @@ void ChipPicker::paintEvent(QPaintEvent *)
     painter.drawPixmap(
         QPointF(x, middle - chevron / 2),
         Icons::pixmap(QStringLiteral("chevron.down"), chevron, BUI::text3.resolve(this), devicePixelRatioF()));
-    if (m_keyboardFocus && hasFocus())
-        Painting::focusRing(painter, rect(), height() / 2.0);
-}
-
-void ChipPicker::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = Painting::byKeyboard(*event);
-    QPushButton::focusInEvent(event);
 }
 
 } // namespace corvane

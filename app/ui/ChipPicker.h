@@ -52,7 +52,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     qreal markWidth() const;
@@ -68,7 +67,6 @@ private:
     QString m_selection;
     QActionGroup *m_group;
     HoverFill *m_fill;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace corvane

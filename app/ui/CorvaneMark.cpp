@@ -75,30 +75,23 @@ void CorvaneMark::paintEvent(QPaintEvent *)
     });
 }
 
-namespace {
-
-// The template image's drawing, `size` high and 3 wider when `awake`, at the painter's origin.
-void paintTemplate(QPainter &painter, qreal size, bool awake)
+QPainterPath markTemplatePath(qreal size, bool awake)
 {
-    const qreal width = awake ? size + 3 : size;
-    painter.setRenderHint(QPainter::Antialiasing);
-    CorvaneMark::paint(painter, QPointF(0, 0), size, Qt::black, Qt::black);
-    if (awake) {
-        const QRectF ring(width - 9, size - 9, 9, 9);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(ring);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(QRectF(ring.center() - QPointF(3, 3), QSizeF(6, 6)));
-    }
+    QPainterPath mark = CorvaneMark::head(size);
+    mark.addPath(CorvaneMark::leftFoot(size));
+    mark.addPath(CorvaneMark::rightFoot(size));
+    if (!awake)
+        return mark;
+    // A 6 pt dot inside a 1.5 pt clear ring, cut into the mark's lower right.
+    const qreal width = size + 3;
+    const QRectF ring(width - 9, size - 9, 9, 9);
+    QPainterPath cut;
+    cut.addEllipse(ring);
+    QPainterPath shape = mark.subtracted(cut);
+    shape.addEllipse(QRectF(ring.center() - QPointF(3, 3), QSizeF(6, 6)));
+    shape.setFillRule(Qt::OddEvenFill);
+    return shape;
 }
-
-// The tray's mark is drawn 18 high, as the menu bar asks for it.
-constexpr qreal kTraySize = 18;
-
-} // namespace
 
 QImage markTemplateImage(qreal size, bool awake)
 {
@@ -108,30 +101,22 @@ QImage markTemplateImage(qreal size, bool awake)
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(scale);
     QPainter painter(&image);
-    paintTemplate(painter, size, awake);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(markTemplatePath(size, awake), Qt::black);
     return image;
 }
 
-QImage markTrayImage(int side, bool awake)
+QImage markTrayImage(int side, bool awake, const QColor &ink)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    const qreal width = awake ? kTraySize + 3 : kTraySize;
-    const qreal scale = side / width;
-    painter.translate(0, (side - kTraySize * scale) / 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = side / (awake ? markTrayHeight + 3 : markTrayHeight);
+    painter.translate(0, (side - markTrayHeight * scale) / 2);
     painter.scale(scale, scale);
-    paintTemplate(painter, kTraySize, awake);
+    painter.fillPath(markTemplatePath(markTrayHeight, awake), ink);
     return image;
-}
-
-QIcon markTrayIcon(bool awake)
-{
-    QIcon icon;
-    // The sizes panels ask for; each drawn at its own size rather than scaled from another.
-    for (const int side : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(markTrayImage(side, awake)));
-    return icon;
 }
 
 } // namespace corvane

@@ -42,16 +42,17 @@ private:
     PaintTracking m_tracking{this};
 };
 
+// The template's drawing, `size` high: the mark, and when `awake`, 3 pt wider, with a 6 pt dot
+// inside a 1.5 pt clear ring cut into its lower right.
+QPainterPath markTemplatePath(qreal size, bool awake);
 // The mark as a black template image for the tray, `size` high, at scale 2.
-// When `awake`, the image is 3 pt wider and carries a 6 pt dot inside a 1.5 pt
-// clear ring cut into its lower right.
 QImage markTemplateImage(qreal size, bool awake);
 
-// The template image's drawing for a panel's square icon `side` pixels wide (at scale 1, which
+// The height the tray's template is drawn at, as the menu bar asks for it.
+inline constexpr qreal markTrayHeight = 18;
+// The template drawn in `ink` for a panel's square icon `side` pixels wide (at scale 1, which
 // panels read as pixels): fitted to the square's width and centred in it, the same in every
 // state; a panel cannot take the wider image of the awake mark.
-QImage markTrayImage(int side, bool awake);
-// The tray icon: markTrayImage at the sizes panels use.
-QIcon markTrayIcon(bool awake);
+QImage markTrayImage(int side, bool awake, const QColor &ink);
 
 } // namespace corvane

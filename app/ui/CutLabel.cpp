@@ -1,5 +1,7 @@
 #include "ui/CutLabel.h"
 
+#include "ui/Painting.h"
+
 #include <QResizeEvent>
 
 namespace corvane {
@@ -34,7 +36,7 @@ void CutLabel::resizeEvent(QResizeEvent *event)
 
 void CutLabel::cut()
 {
-    setText(fontMetrics().elidedText(m_full, m_mode, contentsRect().width()));
+    setText(Painting::oneLine(m_full, font(), contentsRect().width(), m_mode));
 }
 
 } // namespace corvane

@@ -46,8 +46,6 @@ void GhostButton::paintEvent(QPaintEvent *)
     // Drawn at the zoomed pixel density, so the scaled painter maps it one to one.
     const QPixmap icon = Icons::pixmap(m_symbol, m_size, tint, devicePixelRatioF() * m_zoom);
     painter.drawPixmap(QPointF((box.width() - m_size) / 2, (box.height() - m_size) / 2), icon);
-    if (hasFocus())
-        Painting::focusRing(painter, box, Radius::md);
 }
 
 } // namespace corvane

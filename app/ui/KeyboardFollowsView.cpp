@@ -169,8 +169,14 @@ void KeyboardFollowsView::tryClaim()
         return;
     const CanvasHost *canvas = m_store.canvas();
     QWidget *part = canvas ? canvas->keyboardPart(*m_claim) : nullptr;
-    if (!part)
+    // Until the card can take it (made, awake, near enough to show its terminal), the board holds
+    // it, rather than the control that had it: its keys are the selected card's.
+    if (!part || !part->isVisible()) {
+        QWidget *surface = board();
+        if (surface && surface->isVisible() && !overlay() && surface->window()->focusWidget() != surface)
+            put(surface);
         return;
+    }
     put(part);
     const QWidget *focus = part->window()->focusWidget();
     if (focus && (focus == part || part->isAncestorOf(focus))) {
@@ -234,13 +240,7 @@ void KeyboardFollowsView::followChanges(const std::optional<QString> &selected, 
             toBoard();
     } else if (selectionMoved) {
         toCard(*selected);
-    } else {
-        return;
     }
-    // The card that had the keyboard is no longer the one looked at: until the new one can take
-    // it, the keys typed reach no card.
-    if (m_claim && onBoard(focus) && focus != board())
-        put(board());
 }
 
 void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
@@ -262,9 +262,13 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
     if (inOverlay(now))
         return;
     // Moved by the user, or by a view outside the board: that is where it is now. Anything else
-    // moving it onto the board leaves the place where the rule put it.
-    if (m_inputDepth == 0 && onBoard(now))
+    // moving it onto the board leaves the place where the rule put it, unless that place went out
+    // of sight (a page left): leaving gives the keyboard to the board.
+    if (m_inputDepth == 0 && onBoard(now)) {
+        if (!m_claim && (!m_place || !m_place->isVisible()))
+            toBoard();
         return;
+    }
     m_place = now;
     // The user took the keyboard elsewhere: no card waiting for it takes it from there.
     if (!onBoard(now) && m_claim) {
@@ -287,7 +291,9 @@ bool KeyboardFollowsView::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, [this] { m_inputDepth = 0; });
         break;
     case QEvent::Hide: {
-        if (!watched->isWidgetType())
+        // A window minimised hides its widgets as the window system tells: the keyboard stays
+        // where it is, for when the window comes back.
+        if (!watched->isWidgetType() || event->spontaneous())
             break;
         auto *hidden = static_cast<QWidget *>(watched);
         QWidget *focus = QApplication::focusWidget();

@@ -67,6 +67,13 @@ void Look::setPalette()
     palette.setColor(QPalette::Highlight, accent.button);
     palette.setColor(QPalette::Link, accent.ink.resolve(m_dark));
     QApplication::setPalette(palette);
+    // Text fields take the soft fill in the dark look: the window's near-black, a few steps off
+    // the ground of a sheet or a popover, would melt into it. Menus and lists keep the window's.
+    QPalette fields = palette;
+    if (m_dark)
+        fields.setColor(QPalette::Base, BUI::soft.resolve(true));
+    for (const char *type : {"QLineEdit", "QAbstractSpinBox", "QPlainTextEdit"})
+        QApplication::setPalette(fields, type);
 }
 
 } // namespace corvane

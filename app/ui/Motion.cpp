@@ -1,5 +1,7 @@
 #include "ui/Motion.h"
 
+#include "store/StoredChoice.h"
+
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
 
@@ -22,14 +24,14 @@ bool reduced()
 {
     if (platform::Appearance::shared().reducesMotion())
         return true;
-    return platform::Defaults::shared().string(QStringLiteral("visualMotion")) == u"none";
+    return Stored::visualMotion().text(platform::Defaults::shared()) == u"none";
 }
 
 void watch(const QObject *context, std::function<void()> react)
 {
     QObject::connect(&platform::Appearance::shared(), &platform::Appearance::changed, context, react);
     QObject::connect(&platform::Defaults::shared(), &platform::Defaults::changed, context, [react](const QString &key) {
-        if (key == u"visualMotion")
+        if (key == Stored::visualMotion().key)
             react();
     });
 }

@@ -1,6 +1,7 @@
 #include "ui/OptionCards.h"
 
 #include "ui/AccentState.h"
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
@@ -66,7 +67,8 @@ protected:
         if (m_picture)
             m_picture(painter, rect(), m_value);
         painter.restore();
-        Painting::strokeInside(painter, rect(), Radius::lg, BUI::line.resolve(this), 1);
+        // On the card's raised grey.
+        Painting::strokeInside(painter, rect(), Radius::lg, BUI::edge.resolve(this), 1);
     }
 
 private:
@@ -80,6 +82,7 @@ public:
         : QAbstractButton(parent)
     {
         setFocusPolicy(Qt::StrongFocus);
+        FocusMark::setShape(this, {Radius::xl, {}});
         // Every card of a row fills the row's height.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setAccessibleName(option.title);
@@ -131,8 +134,6 @@ protected:
                 Painting::strokeInside(painter, rect(), Radius::xl, tones(AccentState::shared().accent()).c500, 2);
             else
                 Painting::strokeInside(painter, rect(), Radius::xl, BUI::lineStrong.resolve(dark), 1);
-            if (hasFocus() && !m_selected)
-                Painting::focusRing(painter, rect(), Radius::xl);
         });
     }
 

@@ -1,10 +1,9 @@
 #include "ui/Painting.h"
 
-#include "ui/AccentState.h"
+#include "link/Names.h"
 #include "ui/PictureCache.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -228,9 +227,7 @@ QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode 
 {
     // A line break has no width to the metrics but is drawn as a space on a single line: measured
     // as it is, the line would be drawn wider than it was cut and lose its end.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
-        text.replace(lineBreak, u' ');
+    text = Names::oneLine(text);
     const QString shown = QFontMetricsF(font).elidedText(text, mode, width);
     if (textsShownListener())
         textsShownListener()(text, shown);
@@ -279,17 +276,6 @@ QStringList wrapped(QString text, const QFont &font, qreal width, int count, Qt:
 qreal enabledOpacity(const QWidget *widget)
 {
     return widget->isEnabled() ? 1.0 : 0.45;
-}
-
-void focusRing(QPainter &painter, const QRectF &rect, qreal radius)
-{
-    const QColor accent = tones(AccentState::shared().accent()).c500;
-    strokeInside(painter, rect, radius, accent, 2);
-}
-
-bool byKeyboard(const QFocusEvent &event)
-{
-    return event.reason() == Qt::TabFocusReason || event.reason() == Qt::BacktabFocusReason;
 }
 
 } // namespace corvane::Painting

@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class QFocusEvent;
 class QPainter;
 class QWidget;
 
@@ -84,12 +83,6 @@ QStringList wrapped(QString text, const QFont &font, qreal width, int count, Qt:
 
 // Disabled controls are drawn at 45 % opacity.
 qreal enabledOpacity(const QWidget *widget);
-
-// The keyboard focus ring of the application's controls: 2 pt of the accent
-// around `rect`.
-void focusRing(QPainter &painter, const QRectF &rect, qreal radius);
-// Whether focus came from the keyboard, the only way that shows the ring.
-bool byKeyboard(const QFocusEvent &event);
 
 } // namespace Painting
 

@@ -1,6 +1,7 @@
 #include "ui/PillButton.h"
 
 #include "ui/AccentState.h"
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Keycap.h"
@@ -8,7 +9,7 @@
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
-#include <QFocusEvent>
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QtMath>
@@ -36,6 +37,7 @@ PillButton::PillButton(const QString &text, Kind kind, bool small, QWidget *pare
 {
     setFont(Painting::font(small ? TextSize::small : TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {FocusMark::capsule, {}});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // In a sheet, Return presses the sheet's default pill and nothing else: a pill that merely has
     // the focus, or comes first, must not take it (a dialog would otherwise make its first pill,
@@ -107,18 +109,6 @@ void PillButton::setZoom(qreal zoom)
     update();
 }
 
-void PillButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = Painting::byKeyboard(*event);
-    QPushButton::focusInEvent(event);
-}
-
-void PillButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QPushButton::focusOutEvent(event);
-}
-
 bool PillButton::event(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
@@ -178,9 +168,6 @@ void PillButton::paintEvent(QPaintEvent *)
             break;
         }
         }
-        if (m_keyboardFocus && hasFocus())
-            Painting::focusRing(painter, bounds, bounds.height() / 2);
-
         // The symbol, the title and the key cap, centred together.
         const qreal title = fontMetrics().horizontalAdvance(text());
         const qreal symbolWidth = text().isEmpty() ? font().pixelSize() : symbolRoom(m_symbol, font());

@@ -38,8 +38,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -49,7 +47,6 @@ private:
     QString m_symbol;
     void animatePress(bool down);
 
-    bool m_keyboardFocus = false;
     // Made its sheet's default: it takes Return whenever it shows.
     bool m_default = false;
     qreal m_pressed = 0;

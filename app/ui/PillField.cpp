@@ -31,6 +31,10 @@ void PillField::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(Painting::rounded(rect(), Radius::lg), BUI::soft.resolve(this));
+        // On a card tinted a few steps off the dark sheet the soft grey alone would melt: an edge
+        // keeps the field's shape there, as dark fields have.
+        if (isDark(this))
+            Painting::strokeInside(painter, rect(), Radius::lg, BUI::lineStrong.resolve(true), 1);
     }
     QLineEdit::paintEvent(event);
     QPainter painter(this);

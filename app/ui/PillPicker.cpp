@@ -1,10 +1,10 @@
 #include "ui/PillPicker.h"
 
+#include "ui/FocusMark.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +25,7 @@ PillPicker::PillPicker(std::vector<Option> options, QWidget *parent) : QWidget(p
 {
     setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {trackRadius, {}});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMouseTracking(true);
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -137,12 +138,6 @@ void PillPicker::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void PillPicker::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = Painting::byKeyboard(*event);
-    QWidget::focusInEvent(event);
-}
-
 void PillPicker::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -162,8 +157,6 @@ void PillPicker::paintEvent(QPaintEvent *)
             painter.setPen(i == selected ? palette().color(QPalette::WindowText) : BUI::text2.resolve(dark));
             painter.drawText(segmentRect(i), Qt::AlignCenter | Qt::TextSingleLine, m_options[i].label);
         }
-        if (m_keyboardFocus && hasFocus())
-            Painting::focusRing(painter, bounds, trackRadius);
     });
 }
 

@@ -39,7 +39,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -52,7 +51,6 @@ private:
     QVariant m_selection;
     QRectF m_thumb;
     QVariantAnimation m_slide;
-    bool m_keyboardFocus = false;
     PaintTracking m_tracking{this};
 };
 

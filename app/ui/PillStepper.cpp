@@ -1,5 +1,6 @@
 #include "ui/PillStepper.h"
 
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
@@ -23,6 +24,7 @@ public:
     {
         setFixedSize(ControlHeight::stepper, ControlHeight::stepper);
         setFocusPolicy(Qt::StrongFocus);
+        FocusMark::setShape(this, {FocusMark::capsule, {}});
         setAccessibleName(name);
         HandCursor::install(this);
     }
@@ -35,8 +37,6 @@ protected:
         painter.setOpacity(Painting::enabledOpacity(this));
         const QPixmap icon = Icons::pixmap(m_symbol, 11, palette().color(QPalette::WindowText), devicePixelRatioF());
         painter.drawPixmap(QPointF((width() - 11) / 2.0, (height() - 11) / 2.0), icon);
-        if (hasFocus())
-            Painting::focusRing(painter, rect(), height() / 2.0);
     }
 
 private:

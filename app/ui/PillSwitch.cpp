@@ -1,5 +1,6 @@
 #include "ui/PillSwitch.h"
 
+#include "ui/FocusMark.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Surface.h"
@@ -42,6 +43,7 @@ PillSwitch::PillSwitch(QStringList labels, QWidget *parent) : QWidget(parent), m
     Q_ASSERT(!m_labels.isEmpty());
     setFont(labelFont());
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {FocusMark::capsule, {}});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_thumb = value.toRectF();
@@ -179,8 +181,6 @@ void PillSwitch::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(x, 0, w, box.height()), Qt::AlignCenter, m_labels[i]);
         x += w;
     }
-    if (hasFocus())
-        Painting::focusRing(painter, box, box.height() / 2);
 }
 
 } // namespace corvane

@@ -1,12 +1,12 @@
 #include "ui/PillToggle.h"
 
 #include "ui/AccentState.h"
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 namespace corvane {
@@ -26,6 +26,7 @@ PillToggle::PillToggle(const QString &label, bool showsLabel, QWidget *parent)
     setAccessibleName(label);
     setFont(Painting::font(TextSize::body));
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {FocusMark::capsule, [this] { return switchRect(); }});
     setSizePolicy(showsLabel ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
     HandCursor::install(this);
     m_slide.setStartValue(0.0);
@@ -71,12 +72,6 @@ void PillToggle::checkStateSet()
 {
     slideTo(isChecked());
     describe();
-}
-
-void PillToggle::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = Painting::byKeyboard(*event);
-    QAbstractButton::focusInEvent(event);
 }
 
 void PillToggle::slideTo(bool on)
@@ -131,8 +126,6 @@ void PillToggle::paintEvent(QPaintEvent *)
             painter.setPen(QPen(accent, 2));
             painter.drawEllipse(ring.adjusted(1, 1, -1, -1));
         }
-        if (m_keyboardFocus && hasFocus())
-            Painting::focusRing(painter, track.adjusted(-3, -3, 3, 3), track.height() / 2 + 3);
     });
 }
 

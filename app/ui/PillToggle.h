@@ -27,14 +27,12 @@ protected:
     bool hitButton(const QPoint &pos) const override;
     void checkStateSet() override;
     void nextCheckState() override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void slideTo(bool on);
     void describe();
 
     bool m_showsLabel;
-    bool m_keyboardFocus = false;
     qreal m_position = 0;
     QVariantAnimation m_slide;
     PaintTracking m_tracking{this};

@@ -69,12 +69,15 @@ void Popover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ground = BUI::raised.resolve(this);
+    // The ground of a sheet: the soft fills, hover fills and outlines of its controls stand out
+    // of it as they do on a sheet, where the dark look's raised grey, the soft fills' own, would
+    // swallow them. Its edge sets it off the window under it.
+    const QColor ground = BUI::sheet.resolve(this);
     // A shaped window has no see-through edge: the soft pixels of its outline lie on the ground.
     if (m_shaped)
         painter.fillRect(rect(), ground);
     painter.fillPath(outline(), ground);
-    Painting::strokeInside(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::lg, BUI::line.resolve(this),
+    Painting::strokeInside(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::lg, BUI::edge.resolve(this),
                            1);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/SelectMenu.h"
 
+#include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -11,7 +12,6 @@
 #include <QFontMetricsF>
 #include <QtMath>
 
-#include <QFocusEvent>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
@@ -30,6 +30,7 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
 {
     setFont(Painting::font(TextSize::body, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
+    FocusMark::setShape(this, {Radius::control, {}});
     // In a row short of room the menu narrows and its label ends in "…".
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // A picker: in a sheet, Return belongs to the sheet's default button; Space opens the menu.
@@ -40,7 +41,7 @@ SelectMenu::SelectMenu(std::vector<Option> options, QWidget *parent)
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         if (m_options[i].section)
             addMenuSection(menu, *m_options[i].section);
-        QAction *action = menu->addAction(m_options[i].label);
+        QAction *action = menu->addAction(Labels::menuText(m_options[i].label));
         action->setCheckable(true);
         m_group->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] {
@@ -94,12 +95,6 @@ QSize SelectMenu::minimumSizeHint() const
     return sizeFor(Labels::leading(currentLabel(), 10));
 }
 
-void SelectMenu::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = Painting::byKeyboard(*event);
-    QPushButton::focusInEvent(event);
-}
-
 void SelectMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -126,8 +121,6 @@ void SelectMenu::paintEvent(QPaintEvent *)
         const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.up.chevron.down"), updownChevronSize,
                                               BUI::text2.resolve(dark), devicePixelRatioF());
         painter.drawPixmap(QPointF(x, (bounds.height() - updownChevronSize) / 2), chevron);
-        if (m_keyboardFocus && hasFocus())
-            Painting::focusRing(painter, bounds, Radius::control);
     });
 }
 

@@ -35,7 +35,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void markCurrent();
@@ -45,7 +44,6 @@ private:
     std::vector<Option> m_options;
     QVariant m_selection;
     QActionGroup *m_group;
-    bool m_keyboardFocus = false;
     PaintTracking m_tracking{this};
 };
 

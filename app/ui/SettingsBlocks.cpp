@@ -27,6 +27,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(Painting::rounded(rect(), Radius::xl), ground->resolve(this));
+        // The group's grey lies a few steps from the window's: its edge keeps it apart.
+        Painting::strokeInside(painter, rect(), Radius::xl, BUI::line.resolve(this), 1);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "store/StoredChoice.h"
+
 #include "platform/Defaults.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
@@ -63,6 +65,7 @@ const AdaptiveColor line = pair(0xEBEBEB, 0x262626);
 const AdaptiveColor lineStrong = pair(0xD4D4D4, 0x404040);
 const AdaptiveColor text2 = pair(0x525252, 0xA1A1A1);
 const AdaptiveColor text3 = pair(0x6B6B6B, 0x8F8F8F);
+const AdaptiveColor edge{line.light, lineStrong.dark};
 } // namespace BUI
 
 namespace Theme {
@@ -104,7 +107,7 @@ QColor ring()
 namespace TileLook {
 std::optional<Appearance> appearance()
 {
-    const QString look = platform::Defaults::shared().string(QStringLiteral("tileLook"), QStringLiteral("auto"));
+    const QString look = Stored::tileLook().text(platform::Defaults::shared());
     if (look == u"light")
         return Appearance::light;
     if (look == u"dark")

@@ -29,7 +29,9 @@ bool isDark(const QWidget *widget);
 namespace BUI {
 extern const AdaptiveColor window, sheet, well, rail, group, soft, softHover, raised, selected, thumb, line, lineStrong,
     text2, text3;
-}
+// A thin border that holds on the raised grey too: in the dark look `line` is that grey.
+extern const AdaptiveColor edge;
+} // namespace BUI
 
 // The colours of the board, the cards, the status marks and the terminal.
 namespace Theme {

@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-WellField::WellField(QWidget *parent) : QLineEdit(parent)
+WellField::WellField(QWidget *parent) : FormLineField(parent)
 {
     setFrame(false);
     clearBase();
@@ -21,7 +21,7 @@ void WellField::clearBase()
 
 void WellField::changeEvent(QEvent *event)
 {
-    QLineEdit::changeEvent(event);
+    FormLineField::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         clearBase();
 }

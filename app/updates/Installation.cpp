@@ -1,6 +1,7 @@
 #include "updates/Installation.h"
 
 #include "platform/DiskSync.h"
+#include "ui/TrayMark.h"
 #include "updates/UpdatesLog.h"
 
 #include <QDir>
@@ -180,7 +181,23 @@ bool Installation::install(const QString &fromFolder, const QString &version, co
                  "Icon=" + QFile::encodeName(provenFolder() + QStringLiteral("/corvane.svg")).replace('\\', "\\\\"));
     QDir().mkpath(applications);
     QFile installed(applications + QStringLiteral("/corvane.desktop"));
-    return installed.open(QIODevice::WriteOnly | QIODevice::Truncate) && installed.write(text) == text.size();
+    return installed.open(QIODevice::WriteOnly | QIODevice::Truncate) && installed.write(text) == text.size()
+        && installTrayMarks(applications);
+}
+
+bool installTrayMarks(const QString &applications)
+{
+    // In the icon theme of the same data folder, where panels look the tray's name up.
+    const QString folder = QDir(applications).absoluteFilePath(QStringLiteral("../icons/hicolor/symbolic/apps"));
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const bool awake : {false, true}) {
+        QFile icon(folder + u'/' + TrayMark::iconName(awake) + QStringLiteral(".svg"));
+        const QByteArray svg = TrayMark::symbolicSvg(awake);
+        if (!icon.open(QIODevice::WriteOnly | QIODevice::Truncate) || icon.write(svg) != svg.size())
+            return false;
+    }
+    return true;
 }
 
 LaunchRecord Installation::record() const

@@ -57,7 +57,8 @@ public:
 
     // Copies the program's folder (the programs, and the icon when there is one) in as
     // `version`, makes it current and proven and writes the desktop entry, made from the one
-    // this program carries, into `applications`.
+    // this program carries, into `applications`, and the tray's symbolic marks beside it
+    // (installTrayMarks).
     bool install(const QString &fromFolder, const QString &version, const QString &applications) const;
 
     LaunchRecord record() const;
@@ -76,5 +77,9 @@ private:
 // The path as one argument of a desktop entry's Exec key: quoted, with the characters the
 // quoting and the key's string escapes reserve escaped.
 QByteArray desktopExecArgument(const QString &path);
+
+// Writes the tray's symbolic marks (TrayMark) into the icon theme of the data folder that holds
+// `applications`, as hicolor/symbolic/apps under its "icons": panels find them there by name.
+bool installTrayMarks(const QString &applications);
 
 } // namespace corvane

@@ -7,6 +7,7 @@
 #include "ui/QuietButton.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
+#include "ui/WrappedText.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -111,8 +112,9 @@ QWidget *notesList(const QStringList &notes, const QWidget *near)
         // The text wraps beside its dot, never under it.
         auto *row = new QHBoxLayout;
         row->setSpacing(7);
-        QLabel *text = label(note, 12);
-        text->setWordWrap(true);
+        // A word longer than the line (an address) breaks where it must, so every note keeps to
+        // the popover's width.
+        auto *text = new WrappedText(note, Painting::font(12));
         row->addWidget(new NoteDot(text->font()), 0, Qt::AlignTop);
         row->addWidget(text, 1);
         layout->addLayout(row);

@@ -1,5 +1,7 @@
 #include "updates/WelcomeRules.h"
 
+#include "link/Names.h"
+
 #include "link/Plural.h"
 #include "ui/TimeAgo.h"
 
@@ -49,7 +51,8 @@ QString WelcomeRules::candidateDetail(const ImportCandidate &candidate, const QS
     if (!candidate.remote && !home.isEmpty() && (place == home || place.startsWith(home + u'/')))
         place = u'~' + place.mid(home.size());
     const QString conversations = Plural::of(candidate.sessions, tr("1 conversación"), tr("%1 conversaciones"));
-    return tr("%1 · %2 · %3").arg(place, conversations, spanishAgo(moment(candidate.lastActive), moment(now)));
+    return tr("%1 · %2 · %3")
+        .arg(Names::inLine(place), conversations, spanishAgo(moment(candidate.lastActive), moment(now)));
 }
 
 std::optional<Account> WelcomeRules::accountFor(const QList<Account> &accounts, Account::Provider provider)

@@ -1,5 +1,7 @@
 #include "updates/WelcomeSheet.h"
 
+#include "link/Names.h"
+
 #include "link/Guarded.h"
 #include "link/Plural.h"
 #include "link/RunnerError.h"
@@ -164,7 +166,10 @@ QWidget *candidateRow(const ImportCandidate &candidate)
     column->setSpacing(2);
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
-    title->addWidget(label(candidate.name, 13, QFont::Medium));
+    // A long name ends in "…" before its tools' chips, so the detail below keeps the row's width.
+    auto *name = new CutLabel(Names::inLine(candidate.name), 13, QFont::Medium);
+    name->setMaximumWidth(int(std::ceil(QFontMetricsF(name->font()).horizontalAdvance(name->fullText()))) + 1);
+    title->addWidget(name, 1);
     for (const Account::Provider provider : candidate.providers) {
         QLabel *chip = label(provider == Account::Provider::codex ? QStringLiteral("Codex") : QStringLiteral("Claude"),
                              11, QFont::DemiBold, true);
@@ -281,6 +286,9 @@ QWidget *WelcomeSheet::startStep()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own for Tab, which would show nothing there: Tab goes from control
+    // to control, and the area scrolls each into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
     list->setAutoFillBackground(false); // set by the scroll area
@@ -556,7 +564,7 @@ void WelcomeSheet::updateFinish()
     } else {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(label(tr("¿Qué hago en %1?").arg(project->name), 16, QFont::DemiBold));
+        row->addWidget(label(tr("¿Qué hago en %1?").arg(Names::inLine(project->name)), 16, QFont::DemiBold));
         row->addStretch();
         if (snapshot.projects.size() >= 2) {
             auto *picker = new QComboBox;

@@ -31,7 +31,7 @@ namespace {
 void BM_StreamShellOutput(benchmark::State &state)
 {
     const bool raw = state.range(0) == 1;
-    constexpr qint64 total = 64LL * 1024 * 1024;
+    const qint64 total = corvane::bench::smokeSized(64LL * 1024 * 1024);
     QTemporaryDir dir;
     Runner runner(quietOptions(dir.path()));
     Server server(runner, Token("bench-token"));

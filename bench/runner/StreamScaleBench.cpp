@@ -27,7 +27,7 @@ using namespace corvane::runner::bench;
 
 namespace {
 
-constexpr qint64 perStream = 32LL * 1024 * 1024;
+const qint64 perStream = corvane::bench::smokeSized(32LL * 1024 * 1024);
 
 qint64 threadCpuNanoseconds()
 {
@@ -126,11 +126,11 @@ struct StreamingRunner {
     double streamedBytes = 0;
 };
 
-// 20 agents write 8 MiB each and are removed: the memory they took comes back.
+// 20 agents write 8 MiB each (a 64th of it in a smoke) and are removed: the memory they took comes back.
 void BM_BurstMemory(benchmark::State &state)
 {
     constexpr int count = 20;
-    constexpr qint64 burst = 8LL * 1024 * 1024;
+    const qint64 burst = corvane::bench::smokeSized(8LL * 1024 * 1024);
     double before = 0;
     double peak = 0;
     double after = 0;

@@ -1,5 +1,6 @@
 #include "awake/Awake.h"
 #include "awake/PowerHold.h"
+#include "link/Names.h"
 #include "platform/Defaults.h"
 
 #include <QLocale>
@@ -226,7 +227,7 @@ TEST_F(AwakeTest, PinnedAgentsHoldUntilTheyFinish)
     runner.agents = {awakeAgent("a", Status::needsYou), awakeAgent("b", Status::working)};
     awake().togglePin(QStringLiteral("a"));
     awake().choose(AwakeMode::off);
-    EXPECT_EQ(awake().state(), AwakeState::holding(QStringLiteral("Hasta que termine A")));
+    EXPECT_EQ(awake().state(), AwakeState::holding("Hasta que termine " + Names::inLine("A")));
     EXPECT_EQ(awake().chip(), u"Despierto");
 
     awake().togglePin(QStringLiteral("b"));

@@ -6,7 +6,9 @@
 #include "awake/AwakePopover.h"
 #include "awake/AwakeTrayMark.h"
 #include "awake/EnergySettings.h"
+#include "link/Names.h"
 #include "platform/Defaults.h"
+#include "support/FillCheck.h"
 #include "support/NoHold.h"
 #include "support/Wait.h"
 #include "ui/Accent.h"
@@ -119,6 +121,22 @@ TEST_F(AwakeViewsTest, ThePopoverFollowsAwakeAndChangesItsMode)
     save(&popover, "popover-holding");
 }
 
+// In both looks the modes not chosen and "Más ajustes…" stand out from the popover's ground, at
+// rest and under the pointer.
+TEST_F(AwakeViewsTest, ThePopoversButtonsStandOutInBothLooks)
+{
+    awake->choose(AwakeMode::agents);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AwakePopover popover(*awake);
+        popover.setPalette(dark ? darkPalette() : lightPalette());
+        popover.show();
+        settle();
+        EXPECT_TRUE(test::fillsStandOut(&popover));
+        save(&popover, dark ? "popover-dark" : "popover-light");
+    }
+}
+
 TEST_F(AwakeViewsTest, TheMenuSectionListsEveryModeAndTheSettingsOnlyWhereAsked)
 {
     QMenu tray;
@@ -160,7 +178,7 @@ TEST_F(AwakeViewsTest, TheMenuSectionListsEveryModeAndTheSettingsOnlyWhereAsked)
     runner.agents = {pinned};
     awake->togglePin(QStringLiteral("p"));
     settle();
-    EXPECT_EQ(commands.actions().first()->text(), QStringLiteral("Despierto: Hasta que termine I&&D"));
+    EXPECT_EQ(commands.actions().first()->text(), "Despierto: Hasta que termine " + Names::inLine("I&&D"));
     tray.popup(QPoint(0, 0));
     settle();
     save(&tray, "menu");
@@ -323,7 +341,7 @@ TEST_F(AwakeViewsTest, TheTrayMarkCarriesItsDotWhileTheComputerIsHeld)
     settle();
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Corvane, manteniendo el equipo despierto"));
     EXPECT_EQ(tray.icon().pixmap(22).toImage().convertToFormat(QImage::Format_ARGB32),
-              markTrayImage(22, true).convertToFormat(QImage::Format_ARGB32))
+              markTrayImage(22, true, Qt::black).convertToFormat(QImage::Format_ARGB32))
         << "the mark with its dot";
     EXPECT_NE(tray.icon().pixmap(22).toImage(), asleep);
     awake->setPluggedInOnly(true);

@@ -251,7 +251,8 @@ TEST_F(NoticesTest, WhichFinishedTurnsAreAnnounced)
         {"from starting", Status::starting, {}, 0, true, {}},
         {"from running", Status::running, {}, 0, true, {}},
         {"a turn of 10 s under a 30 s minimum", Status::working, {}, 30, true, {}},
-        {"a turn of 10 s at a 10 s minimum", Status::working, {}, 10, true, {shown(Notice::Kind::finished, "a")}},
+        // A minimum that is none of the pane's choices reads as its default, "Todos", as the pane shows it.
+        {"a turn of 10 s under a stored 45 s", Status::working, {}, 45, true, {shown(Notice::Kind::finished, "a")}},
         {"at its limit", Status::working, true, 0, true, {shown(Notice::Kind::atLimit, "a")}},
         {"at its limit, failures muted", Status::working, true, 0, false, {shown(Notice::Kind::finished, "a")}},
     };

@@ -2,6 +2,7 @@
 // and their frame requests, far mode, the keyboard monitor and edge markers.
 // Pictures land in the build's screens/board folder.
 #include "../store/StoreFixture.h"
+#include "link/Names.h"
 
 #include "Render.h"
 #include "board/BoardCanvas.h"
@@ -48,6 +49,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -1200,6 +1202,18 @@ TEST_F(BoardCanvasTest, SpaceOpensThePeekOnTheSelectedAgent)
     store->setOverview(true);
     space();
     EXPECT_FALSE(store->peekID()) << "not while the overview is open";
+    store->setOverview(false);
+
+    // A button that holds the keyboard takes the space as its press.
+    QPushButton button(QStringLiteral("Agregar cuenta"), board.get());
+    int pressed = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++pressed; });
+    button.show();
+    button.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(store->peekID()) << "the button's space";
 }
 
 // A shell has its peek too: a zoomed-out one opens it even while its terminal has the keyboard;
@@ -1318,7 +1332,7 @@ TEST_F(BoardCanvasTest, AWaitingAgentOutOfSightGetsAnEdgeMarker)
     ASSERT_FALSE(board->isOnScreen("far"));
     const auto &marks = board->markers().shown();
     ASSERT_TRUE(marks.contains("far"));
-    EXPECT_EQ(marks.value("far")->toolTip(), QStringLiteral("far te espera"));
+    EXPECT_EQ(marks.value("far")->toolTip(), Names::inLine("far") + " te espera");
     EXPECT_NEAR(marks.value("far")->angle(), 0, 0.01) << "it points right, towards the card";
     screen(QStringLiteral("board-marker"));
 }

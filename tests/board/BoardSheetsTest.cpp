@@ -1,6 +1,8 @@
 // The views around the board: the shortcuts sheet, the layout guide with its
 // pictures, the project tabs and the notice of a narrowed board.
 #include "../store/StoreFixture.h"
+#include "link/Names.h"
+#include "support/Unmarked.h"
 
 #include "board/BoardLayoutCards.h"
 #include "board/HiddenNotice.h"
@@ -133,16 +135,16 @@ TEST(LayoutPictures, KeepHeightsAndStretchWidthsWithTheBox)
 TEST_F(BoardSheetsTest, TheNoticeNamesTheFilterAndCountsTheShownCards)
 {
     narrowTo("p1");
-    EXPECT_EQ(HiddenNotice::path(*store), QStringLiteral("Tienda"));
+    EXPECT_EQ(HiddenNotice::path(*store), Names::inLine("Tienda"));
     store->setFolderFilter(QStringLiteral("/work/p1/api"));
-    EXPECT_EQ(HiddenNotice::path(*store), QStringLiteral("Tienda › api"));
+    EXPECT_EQ(HiddenNotice::path(*store), Names::inLine("Tienda") + " › " + Names::inLine("api"));
     store->setProjectFilter(QStringLiteral("gone"));
-    EXPECT_EQ(HiddenNotice::path(*store), QStringLiteral("api"));
+    EXPECT_EQ(HiddenNotice::path(*store), Names::inLine("api"));
     store->setFolderFilter(std::nullopt);
     store->setProjectFilter(QStringLiteral("p1"));
 
     HiddenNotice notice(*store);
-    EXPECT_EQ(notice.text(), QStringLiteral("Mostrando Tienda · 2 de 3 tarjetas"));
+    EXPECT_EQ(notice.text(), "Mostrando " + Names::inLine("Tienda") + " · 2 de 3 tarjetas");
     save(notice, QStringLiteral("hidden-notice"));
     notice.showAllButton()->click();
     EXPECT_FALSE(store->projectFilter.peek());
@@ -166,8 +168,9 @@ TEST_F(BoardSheetsTest, TheNoticeCutsALongPathToStayOnTheBoard)
     const int natural = notice.sizeHint().width();
     notice.fitWithin(natural - 120);
     EXPECT_LE(notice.sizeHint().width(), natural - 120) << notice.shownText().toStdString() << " " << natural;
-    EXPECT_TRUE(notice.shownText().startsWith(QStringLiteral("Mostrando tienda-en-línea")));
-    EXPECT_TRUE(notice.shownText().endsWith(QStringLiteral("… · 2 de 3 tarjetas"))) << notice.shownText().toStdString();
+    EXPECT_TRUE(notice.shownText().startsWith("Mostrando " + Names::inLine("tienda-en-línea").chopped(1)));
+    EXPECT_TRUE(unmarked(notice.shownText()).endsWith(QStringLiteral("… · 2 de 3 tarjetas")))
+        << notice.shownText().toStdString();
     save(notice, QStringLiteral("hidden-notice-cut"));
     notice.fitWithin(natural + 50);
     EXPECT_EQ(notice.shownText(), notice.text()) << "whole again with room";

@@ -96,6 +96,11 @@ public:
         nodeModel.grab().settle(frame);
         frameValue = frame;
     }
+    void putBack() override
+    {
+        calls << QStringLiteral("putBack");
+        nodeModel.grab().drop();
+    }
     void activate() override { calls << QStringLiteral("activate"); }
     void focusBody() override { calls << QStringLiteral("focusBody"); }
     void showFace(CardFace face) override
@@ -525,6 +530,18 @@ TEST_F(CardActionsTest, DragAndResizeSettleOnTheGrid)
     actions.dragged({40, 40});
     actions.commit();
     EXPECT_TRUE(card.calls.isEmpty());
+
+    // Taken back, or let go once the agent has left the board, the card returns to what the
+    // runner stores and stores nothing.
+    card.homeValue.reset();
+    actions.resized({40, 40});
+    actions.takeBack();
+    EXPECT_EQ(card.calls, QStringList({"putBack"}));
+    store->apply(snapshotOf({agent(QStringLiteral("a2"), Status::working)}));
+    actions.dragged({40, 40});
+    actions.commit();
+    EXPECT_EQ(card.calls, QStringList({"putBack", "putBack"}));
+    EXPECT_FALSE(card.nodeModel.grab().holds());
 }
 
 TEST_F(CardActionsTest, RenameInPlace)

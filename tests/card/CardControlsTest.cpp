@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -29,6 +30,8 @@
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -52,6 +55,7 @@ struct StripLog {
         strip.onDoubleAt = [this](QPointF at) { calls << QStringLiteral("double %1,%2").arg(at.x()).arg(at.y()); };
         strip.onDrag = [this](QSizeF by) { calls << QStringLiteral("drag %1,%2").arg(by.width()).arg(by.height()); };
         strip.onRelease = [this] { calls << QStringLiteral("release"); };
+        strip.onCancel = [this] { calls << QStringLiteral("cancel"); };
         strip.onClickAt = [this](QPointF at) { calls << QStringLiteral("click %1,%2").arg(at.x()).arg(at.y()); };
     }
     QStringList calls;
@@ -76,7 +80,61 @@ TEST(DragStripTest, ShortMovesAreClicksLongerOnesDrags)
     mouse(&strip, QEvent::MouseMove, {20, 25});
     mouse(&strip, QEvent::MouseButtonRelease, {20, 25}, Qt::NoButton);
     EXPECT_EQ(log.calls, QStringList({"press", "drag 4,0", "drag 10,15", "release"}));
-    EXPECT_TRUE(strip.dragging());
+}
+
+// Once dragging, the strip follows the pointer wherever its events go, and the drag ends once,
+// however it ends: the button coming up over another widget, a move that comes with the button
+// up or a new press (the release went where the application did not see it), or Escape, which
+// takes it back and is the drag's alone. Nothing moves it afterwards.
+TEST(DragStripTest, ADragEndsOnceWhereverItEnds)
+{
+    bool escapeTaken = false;
+    struct Case {
+        const char *ending;
+        std::function<void(QWidget &)> end;
+        const char *reported;
+    };
+    const Case cases[] = {
+        {"let go elsewhere",
+         [](QWidget &w) {
+             mouse(&w, QEvent::MouseButtonRelease, {30, 40}, Qt::NoButton);
+         },
+         "release"},
+        {"moved with the button up",
+         [](QWidget &w) {
+             mouse(&w, QEvent::MouseMove, {90, 90}, Qt::NoButton);
+         },
+         "release"},
+        {"pressed again",
+         [](QWidget &w) {
+             mouse(&w, QEvent::MouseButtonPress, {90, 90});
+         },
+         "release"},
+        {"Escape",
+         [&](QWidget &w) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&w, &escape);
+             // A widget that does not want the key ignores it: it never got there.
+             escapeTaken = escape.isAccepted();
+         },
+         "cancel"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ending);
+        DragStrip strip;
+        strip.resize(300, 46);
+        QWidget elsewhere;
+        StripLog log(strip);
+        mouse(&strip, QEvent::MouseButtonPress, {10, 10});
+        mouse(&elsewhere, QEvent::MouseMove, {30, 40});
+        EXPECT_TRUE(strip.dragging());
+        c.end(elsewhere);
+        EXPECT_FALSE(strip.dragging()) << "the drag is over";
+        mouse(&elsewhere, QEvent::MouseMove, {60, 60});
+        mouse(&strip, QEvent::MouseButtonRelease, {60, 60}, Qt::NoButton);
+        EXPECT_EQ(log.calls, QStringList({"press", "drag 20,30", c.reported}));
+    }
+    EXPECT_TRUE(escapeTaken);
 }
 
 TEST(DragStripTest, DoubleClickReportsTwoPressesAndOneDouble)

@@ -27,6 +27,7 @@ public:
     Snapshot state;
     QHash<QString, QImage> noLogos;
     QList<std::pair<QString, QRectF>> placed;
+    bool refuses = false;
 
     CardFace face(const Agent &) const override { return CardFace::terminal; }
     const Snapshot &snapshot() const override { return state; }
@@ -34,7 +35,11 @@ public:
     std::optional<double> turnTook(const QString &) const override { return std::nullopt; }
     bool zonesShown() const override { return false; }
     const QHash<QString, QImage> &logos() const override { return noLogos; }
-    void place(const QString &agentID, const QRectF &frame) override { placed.append({agentID, frame}); }
+    QCoro::Task<bool> place(QString agentID, QRectF frame) override
+    {
+        placed.append({agentID, frame});
+        co_return !refuses;
+    }
     void activate(const QString &) override {}
 };
 
@@ -105,6 +110,20 @@ TEST(CardNode, ASettledFrameIsStoredInRunnerCoordinatesAndHeldAgainstSnapshots)
     EXPECT_EQ(context.placed.front(), std::pair(QStringLiteral("c1"), QRectF(48, 24, 720, 456)));
     node.update(shown, std::nullopt, std::nullopt, false, false);
     EXPECT_EQ(node.frame(), QRectF(30048, 30024, 720, 456));
+}
+
+// A frame the runner refuses (or that no runner was there to take) is not shown as stored: the
+// card goes back to the frame the runner keeps, and snapshots own its frame again.
+TEST(CardNode, AFrameTheRunnerRefusesPutsTheCardBackOnTheOneItStores)
+{
+    FakeContext context;
+    context.refuses = true;
+    const Agent shown = cardAgent(Agent::Kind::cli, {720, 456});
+    CardNode node(shown, context);
+    node.settle(QRectF(30048, 30024, 480, 312), false, false);
+    ASSERT_EQ(context.placed.size(), 1);
+    EXPECT_EQ(node.layoutFrame(), QRectF(30000, 30000, 720, 456));
+    EXPECT_FALSE(node.isGrabbed());
 }
 
 // The parent is named after the runner's present state, and unnamed once it is gone from it.

@@ -2,6 +2,7 @@
 // texts and the model's branch and notifications.
 
 #include "NoticeText.h"
+#include "card/CardDetail.h"
 #include "card/CardGeometry.h"
 #include "card/CardGrab.h"
 #include "card/CardLook.h"
@@ -10,6 +11,8 @@
 #include "card/StatusSummary.h"
 #include "card/VisualPrefs.h"
 #include "platform/Defaults.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -427,15 +430,35 @@ TEST(VisualPrefs, DefaultsAndStoredValues)
     };
     EXPECT_EQ(empty, expected);
 
-    defaults.setNumber(QStringLiteral("visualTextSize"), 13.5);
-    EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("13.5"));
-    defaults.setNumber(QStringLiteral("visualTextSize"), 16);
-    EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("16"));
-    // The file keeps no types: only a text that is no number falls back.
-    defaults.setString(QStringLiteral("visualTextSize"), QStringLiteral("grande"));
-    EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("15"));
+    defaults.setNumber(QStringLiteral("visualTextSize"), 16.5);
+    EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("16.5"));
+    // The file keeps no types: a number written as text is that number.
+    defaults.setString(QStringLiteral("visualTextSize"), QStringLiteral("18"));
+    EXPECT_EQ(VisualPrefs::current(defaults).value("size"), QStringLiteral("18"));
     defaults.setBoolean(QStringLiteral("visualCloseGroups"), false);
     EXPECT_EQ(VisualPrefs::current(defaults).value("closeGroups"), QStringLiteral("no"));
-    defaults.setString(QStringLiteral("sendKey"), QStringLiteral("cmdEnter"));
-    EXPECT_EQ(VisualPrefs::current(defaults).value("send"), QStringLiteral("cmdEnter"));
+}
+
+// A stored value that is none of a preference's choices (an older version's, a hand edit) asks
+// the page for the default, as the settings window shows it.
+TEST(VisualPrefs, ValuesThatAreNoChoiceAskForTheDefault)
+{
+    QTemporaryDir dir;
+    platform::Defaults &defaults = platform::Defaults::shared();
+    defaults.useFile(dir.filePath("defaults.ini"));
+    const std::tuple<const char *, const char *, const char *, const char *> cases[] = {
+        {"visualDensity", "tight", "density", "comfortable"}, {"visualDetail", "foo", "detail", "steps"},
+        {"visualMotion", "wild", "motion", "calm"},           {"sendKey", "cmdEnter", "send", "enter"},
+        {"visualCommands", "never", "commands", "hover"},     {"afterDictation", "shout", "afterDictation", "leave"},
+        {"dictationLanguage", "fr-FR", "dictationLang", ""},  {"visualTextSize", "13.5", "size", "15"},
+        {"visualTextSize", "grande", "size", "15"},
+    };
+    for (const auto &[key, stored, name, read] : cases) {
+        defaults.setString(QString::fromLatin1(key), QString::fromLatin1(stored));
+        EXPECT_EQ(VisualPrefs::current(defaults).value(QString::fromLatin1(name)), QString::fromLatin1(read))
+            << key << "=" << stored;
+    }
+    // A card's own detail that is no level leaves it to the general one.
+    CardDetail::set(defaults, "a1", QStringLiteral("everything"));
+    EXPECT_EQ(VisualPrefs::forPage(defaults, "a1", "light", true).value("detail"), "steps");
 }

@@ -27,6 +27,7 @@
 #include "mascot/ZozevView.h"
 #include "platform/Defaults.h"
 #include "support/AnimationClock.h"
+#include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "term/TermClock.h"
 #include "ui/GhostButton.h"
@@ -92,8 +93,14 @@ Agent cardAgent(const QString &id, Agent::Kind kind, Status status, QSizeF size 
 
 class CardWidgetTest : public StoreTest {
 protected:
-    CardWidgetTest() { defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal")); }
+    CardWidgetTest()
+    {
+        defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
+        // The runner takes the frames the cards settle on.
+        store->setEndpoint(runner.endpoint());
+    }
 
+    FakeRunner runner;
     StoreCardContext cardContext{*store};
 
     CardWidget *card(const Agent &shown, QWidget *parent = nullptr)
@@ -244,6 +251,7 @@ TEST_F(CardWidgetTest, SnapshotsMoveTheCardOnlyBeyondHalfAPointAndNotWhileItSett
 TEST_F(CardWidgetTest, SnapshotsLeaveACardThePointerDragsOrResizesWhereThePointerHasIt)
 {
     const Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    store->apply(snapshotOf({shown}));
     CardWidget *view = card(shown);
     CardActions &actions = *view->actions();
 
@@ -652,6 +660,10 @@ protected:
     {
         for (CardWidget *view : {stopped, resting, drawn})
             board.place(view, kOrigin, zoom);
+        // A terminal that holds the keyboard blinks its cursor, which shows through the overlay:
+        // the parts are measured still.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
         QApplication::processEvents();
         drawn->actions()->drawer()->terminal()->flush();
     }

@@ -13,6 +13,7 @@
 #include "platform/Recognizer.h"
 
 #include "RunnerHarness.h"
+#include "support/FakeRunner.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -477,6 +478,34 @@ TEST_F(ConversationFaceTest, ShowsAStillWhileTheZoomChanges)
     EXPECT_TRUE(page.view()->isVisible());
     EXPECT_EQ(page.view()->size(), page.size());
     EXPECT_DOUBLE_EQ(page.view()->zoomFactor(), 0.7);
+}
+
+// A page that could not load while its runner was away loads again once the connection is back.
+using ConversationFaceComeback = StoreTest;
+
+TEST_F(ConversationFaceComeback, APageThatCouldNotLoadLoadsAgainWhenTheRunnerIsBack)
+{
+    quint16 port = 0;
+    {
+        FakeRunner gone;
+        port = gone.port();
+    }
+    const Endpoint runner(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QStringLiteral("fake-token"));
+    store->setEndpoint(runner);
+    store->setPhase(Phase::reconnecting());
+    QWidget window;
+    window.resize(720, 480);
+    auto *page = new ConversationFace(*store, runner, QStringLiteral("a1"), &window);
+    page->setGeometry(window.rect());
+    bool failed = false;
+    QObject::connect(page->view(), &QWebEngineView::loadFinished, [&failed](bool ok) { failed = !ok; });
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return failed; }, std::chrono::seconds(30)));
+
+    FakeRunner back(QStringLiteral("fake-token"), port);
+    store->setPhase(Phase::ready());
+    EXPECT_TRUE(waitUntil([&] { return !back.requestsTo("GET", QStringLiteral("login")).isEmpty(); }));
+    page->close();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "link/Engine.h"
+#include "link/LinkScope.h"
 #include "link/LoginShell.h"
 #include "link/RunnerError.h"
 #include "platform/Paths.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -22,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -290,10 +294,44 @@ TEST_F(EngineTest, RunnerThatExitsAtOnceFailsWithoutWaitingOutTheProbes)
         runTask(engine.start());
         FAIL() << "a runner that exits must fail the start";
     } catch (const RunnerError &error) {
-        EXPECT_EQ(error.message(), "Corvane no pudo arrancar. Revisa ~/.local/state/corvane/runner.log.");
+        EXPECT_EQ(error.message(),
+                  "Corvane no pudo arrancar: su servicio local terminó con el código 2: «unknown "
+                  "flag». Revisa ~/.local/state/corvane/runner.log.");
     }
     EXPECT_TRUE(readFile(platform::Paths::runnerLog()).contains("unknown flag"));
     EXPECT_FALSE(reported) << "a failed launch is the start's failure, not an ended runner";
+}
+
+// Another copy is named only when one holds the home: a runner that ends with the same status
+// for a reason of its own is reported with that reason, and one that said nothing by its status.
+TEST_F(EngineTest, ARunnerThatEndsIsReportedInItsOwnWords)
+{
+    const struct {
+        const char *script;
+        const char *message;
+    } cases[] = {
+        {"echo 'starting'; echo 'corvane-runner: no puedo escribir /x/token' >&2; exit 3",
+         "Corvane no pudo arrancar: su servicio local terminó con el código 3: «corvane-runner: no puedo escribir "
+         "/x/token». Revisa ~/.local/state/corvane/runner.log."},
+        {"exit 3",
+         "Corvane no pudo arrancar: su servicio local terminó con el código 3. Revisa "
+         "~/.local/state/corvane/runner.log."},
+        {"kill -SEGV $$",
+         "Corvane no pudo arrancar: su servicio local se cerró de golpe. Revisa "
+         "~/.local/state/corvane/runner.log."},
+    };
+    int number = 0;
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.script);
+        const ScopedEnv runner("CORVANE_RUNNER", scripts.write(QStringLiteral("runner%1").arg(++number), each.script));
+        Engine engine(timing);
+        try {
+            runTask(engine.start());
+            ADD_FAILURE() << "a runner that exits must fail the start";
+        } catch (const RunnerError &error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(each.message));
+        }
+    }
 }
 
 TEST_F(EngineTest, RunnerThatNeverAnswersFailsAfterTheLastProbeAndKeepsRunning)
@@ -344,7 +382,7 @@ TEST_F(EngineTest, RunnerSlowToStartIsWaitedFor)
         if (c.staleToken)
             writeFile(runnerHome() + "/token", *c.staleToken);
         const ScopedEnv runner = useTestRunner("--start-delay 1500");
-        timing.probes = 10;
+        timing.probes = 100; // outlasts the delay, however busy the machine
         timing.probeTimeout = 300ms;
         Engine engine(timing);
 
@@ -377,6 +415,27 @@ TEST_F(EngineTest, RunnerStillStartingIsWaitedForAgainNotReplaced)
     }
     ASSERT_TRUE(endpoint) << "the runner was never reached";
     EXPECT_EQ(endpoint->token(), QStringLiteral("token-%1").arg(first));
+}
+
+// A start whose connection the user left while the runner starts stops waiting at once, with no
+// probe left running; the next start waits for the same runner, and gets it.
+TEST_F(EngineTest, AStartLeftBehindStopsProbingAndTheNextOneGetsItsRunner)
+{
+    const ScopedEnv runner = useTestRunner("--start-delay 1500");
+    Engine engine(timing);
+    const auto scope = std::make_shared<LinkScope>();
+    QCoro::Task<Endpoint> left = engine.start(scope);
+    ASSERT_TRUE(waitUntil([&] { return engine.isRunning(); }));
+    const qint64 pid = engine.process()->processId();
+    scope->end();
+    EXPECT_THROW(runTask(std::move(left)), Abandoned);
+    const QList<QNetworkReply *> replies = Endpoint::network().findChildren<QNetworkReply *>();
+    EXPECT_TRUE(std::ranges::all_of(replies, &QNetworkReply::isFinished)) << "a probe still runs";
+
+    const Endpoint endpoint = runTask(engine.start(), 30s);
+    EXPECT_EQ(engine.process()->processId(), pid);
+    EXPECT_EQ(endpoint.token(), QStringLiteral("token-%1").arg(pid));
+    EXPECT_FALSE(endpoint.isAbandoned());
 }
 
 TEST_F(EngineTest, RunnerThatRefusesEveryProbeFailsWithItsOwnText)

@@ -4,6 +4,7 @@
 #include "mascot/AgentWork.h"
 #include "mascot/ZozevEditor.h"
 #include "support/FakeRunner.h"
+#include "ui/FormTextField.h"
 #include "ui/SelectMenu.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <functional>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -83,22 +86,29 @@ TEST_F(ZozevEditorTest, OpeningAndClosingWithoutEditsSendsNothing)
     EXPECT_TRUE(sent().isEmpty());
 }
 
-// Return in the name or role field sends what changed once and leaves the sheet open: it does not
-// also press "Listo", whose closing would send the same again before the runner could answer.
-TEST_F(ZozevEditorTest, ReturnInTheNameOrRoleSendsOnceAndKeepsTheSheetOpen)
+// Return in the name, role or instructions field sends what changed once and leaves the sheet
+// open: it does not also press "Listo", whose closing would send the same again before the runner
+// could answer.
+TEST_F(ZozevEditorTest, ReturnInAnyTextSendsOnceAndKeepsTheSheetOpen)
 {
     const Agent a = shown();
     const struct {
-        QLineEdit *(ZozevEditor::*field)() const;
+        std::function<QWidget *(ZozevEditor &)> field;
         QString request;
-    } fields[] = {{&ZozevEditor::nameField, u"PATCH api/agents/a1 {\"name\":\"Bea\"}"_qs},
-                  {&ZozevEditor::roleField, u"PATCH api/agents/a1 {\"role\":\"Bea\"}"_qs}};
+    } fields[] = {
+        {[](ZozevEditor &e) -> QWidget * { return e.nameField(); }, u"PATCH api/agents/a1 {\"name\":\"Bea\"}"_qs},
+        {[](ZozevEditor &e) -> QWidget * { return e.roleField(); }, u"PATCH api/agents/a1 {\"role\":\"Bea\"}"_qs},
+        {[](ZozevEditor &e) -> QWidget * { return e.instructionsField(); },
+         u"PATCH api/agents/a1 {\"instructions\":\"Bea\"}"_qs}};
     for (const auto &each : fields) {
         ZozevEditor editor(*store, a.id);
         editor.show();
         QApplication::processEvents();
-        QLineEdit *field = (editor.*each.field)();
-        field->setText(QStringLiteral("Bea"));
+        QWidget *field = each.field(editor);
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            line->setText(QStringLiteral("Bea"));
+        else
+            qobject_cast<QPlainTextEdit *>(field)->setPlainText(QStringLiteral("Bea"));
         field->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(field, &press);
@@ -107,6 +117,7 @@ TEST_F(ZozevEditorTest, ReturnInTheNameOrRoleSendsOnceAndKeepsTheSheetOpen)
         // Closing with the runner's values back sends nothing more.
         editor.nameField()->setText(a.name);
         editor.roleField()->setText(a.role.value_or(QString()));
+        editor.instructionsField()->setPlainText(a.instructions.value_or(QString()));
         runner.clearRequests();
         editor.reject();
         EXPECT_TRUE(sent().isEmpty());

@@ -14,6 +14,7 @@
 #include "support/FakeRunner.h"
 #include "support/LightLeftovers.h"
 #include "support/PaintedTexts.h"
+#include "support/Unmarked.h"
 #include "support/Wait.h"
 #include "ui/Arrival.h"
 #include "ui/GlassSurface.h"
@@ -863,21 +864,22 @@ TEST_F(OverlaysTest, peekFitsLongNamesIntoItsHeader)
     const QLabel *project = nullptr;
     const QLabel *status = nullptr;
     for (const QLabel *label : card->findChildren<QLabel *>()) {
-        if (label->text().startsWith(QStringLiteral("Una-palabra")))
+        if (unmarked(label->text()).startsWith(QStringLiteral("Una-palabra")))
             shownName = label;
-        else if (label->text().startsWith(QStringLiteral("tienda")))
+        else if (unmarked(label->text()).startsWith(QStringLiteral("tienda")))
             project = label;
-        else if (label->text().startsWith(QStringLiteral("Listo")))
+        else if (unmarked(label->text()).startsWith(QStringLiteral("Listo")))
             status = label;
     }
     ASSERT_TRUE(shownName && project && status);
     const int lineHeight = QFontMetrics(shownName->font()).lineSpacing();
     EXPECT_LE(shownName->height(), 2 * lineHeight + 2) << shownName->text().toStdString();
     for (const QLabel *label : {shownName, project, status}) {
-        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_TRUE(unmarked(label->text()).endsWith(QChar(0x2026))) << label->text().toStdString();
         EXPECT_LE(label->mapTo(card, QPoint(label->width(), 0)).x(), card->width()) << label->text().toStdString();
     }
-    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Listo · Un modelo"))) << status->text().toStdString();
+    EXPECT_TRUE(unmarked(status->text()).startsWith(QStringLiteral("Listo · Un modelo")))
+        << status->text().toStdString();
 }
 
 // A snapshot that renames the agent's project or changes its look reaches the open peek at once.
@@ -892,7 +894,7 @@ TEST_F(OverlaysTest, peekFollowsItsProjectsNameAndLook)
         if (!badge || badge->project().color != color)
             return false;
         for (const QLabel *label : card->findChildren<QLabel *>())
-            if (label->text() == name && label->isVisibleTo(card))
+            if (unmarked(label->text()) == name && label->isVisibleTo(card))
                 return true;
         return false;
     };
@@ -1123,15 +1125,22 @@ TEST(OverviewHeaderRow, aNarrowRowKeepsTheChipsBeforeTheHints)
     EXPECT_FALSE(header.keyHints().isNull());
     EXPECT_LE(header.searchField().right() + 12, header.keyHints().left());
 
+    // Narrower, every chip that holds agents stays: the chips and the field take more rows, and
+    // none overlaps another.
     for (const int width : {620, 300}) {
         lay(width);
-        ASSERT_FALSE(header.chips().isEmpty()) << width;
+        ASSERT_EQ(header.chips().size(), 5) << width;
         EXPECT_EQ(header.chips().first().first, OverviewFilter::all) << width;
         EXPECT_TRUE(header.keyHints().isNull()) << width;
         EXPECT_LE(header.searchField().right(), width);
-        for (const auto &[filter, box] : header.chips())
-            EXPECT_LE(box.right() + 12, header.searchField().left()) << width << " " << int(filter);
+        EXPECT_EQ(header.heightFor(width), int(header.searchField().bottom())) << width;
+        for (const auto &[filter, box] : header.chips()) {
+            EXPECT_LE(box.right(), width) << width << " " << int(filter);
+            if (box.top() == header.searchField().top()) {
+                EXPECT_LE(box.right() + 12, header.searchField().left()) << width << " " << int(filter);
+            }
+        }
     }
     lay(620);
-    EXPECT_GE(header.chips().size(), 3) << "without the hints most chips fit";
+    EXPECT_EQ(header.heightFor(620), 30 + 6 + 30) << "two rows";
 }

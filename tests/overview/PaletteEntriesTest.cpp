@@ -1,4 +1,5 @@
 #include "overview/PaletteEntries.h"
+#include "link/Names.h"
 
 #include "Agents.h"
 
@@ -94,7 +95,7 @@ TEST_F(PaletteEntriesTest, AgentRowsNameProjectAndStatus)
     ASSERT_FALSE(list.isEmpty());
     const PaletteEntry &carla = list.first();
     EXPECT_EQ(carla.title, "carla");
-    EXPECT_EQ(carla.detail, "Front · " + label(Status::needsYou));
+    EXPECT_EQ(carla.detail, Names::inLine("Front") + " · " + label(Status::needsYou));
     EXPECT_EQ(carla.status, Status::needsYou);
     EXPECT_EQ(carla.group, "Agentes");
     carla.run();
@@ -210,7 +211,7 @@ TEST_F(PaletteEntriesTest, TwoProjectsOfOneNameAreAddressedTogether)
 TEST_F(PaletteEntriesTest, PlaceholderNamesTheSelectedTarget)
 {
     EXPECT_EQ(palettePlaceholder(PaletteText("", board(), QStringLiteral("ana"))),
-              "Busca un agente o escribe una orden para ana");
+              "Busca un agente o escribe una orden para " + Names::inLine("ana"));
     for (const std::optional<QString> &selected :
          {std::optional<QString>(), std::optional<QString>("sh"), std::optional<QString>("old")})
         EXPECT_EQ(palettePlaceholder(PaletteText("", board(), selected)),

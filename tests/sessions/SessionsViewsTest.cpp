@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "link/Names.h"
 
 #include "sessions/ConversationSwitcher.h"
 #include "sessions/Fact.h"
@@ -12,6 +13,7 @@
 #include "sessions/SidebarSections.h"
 #include "support/FakeRunner.h"
 #include "support/TextCheck.h"
+#include "ui/FormTextField.h"
 #include "ui/LineLimitLabel.h"
 #include "ui/Look.h"
 #include "ui/Painting.h"
@@ -37,6 +39,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -125,7 +128,8 @@ TEST_F(SessionsViewsTest, TheRoutinesPageListsByScheduleAndSchedulesOnlyWhenItCa
     ASSERT_EQ(page.rows().size(), 3);
     EXPECT_EQ(page.rows()[0]->routine().id, "r1");
     EXPECT_EQ(page.rows()[2]->routine().id, "r2"); // paused last
-    EXPECT_TRUE(page.rows()[0]->detail().startsWith("corvane · Lunes a viernes, 09:00 · revisa"));
+    EXPECT_TRUE(
+        page.rows()[0]->detail().startsWith(Names::inLine("corvane") + " · Lunes a viernes, 09:00 · \u200Erevisa"));
     EXPECT_EQ(page.rows()[2]->trailing(), "En pausa");
     EXPECT_TRUE(page.scheduleButton()->isEnabled());
     picture(page, "routines-page");
@@ -280,6 +284,48 @@ TEST_F(SessionsViewsTest, ReturnInWhatTheRoutineDoesSavesAndShiftReturnStartsALi
     EXPECT_FALSE(sheet.isVisible());
 }
 
+// Tab, Ctrl+Tab and their Shift forms go from what the routine does to the next field or the one
+// before, as from any other field: none types a tab, so none reaches what the save sends.
+TEST_F(SessionsViewsTest, TabLeavesWhatTheRoutineDoesAndNeverTypesATab)
+{
+    RoutineRequest editing;
+    editing.routine = store->snapshot.peek().routines->at(0);
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool forward;
+    } keys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+                {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, true},
+                {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false},
+                {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false}};
+    // Where the focus chain leads from `from`, one way or the other, to a control that takes Tab.
+    const auto reached = [](QWidget *from, bool forward) {
+        QWidget *w = from;
+        do
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        while (w != from && !((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()));
+        return w;
+    };
+    for (const auto &each : keys) {
+        RoutineSheet sheet(*store, editing);
+        sheet.show();
+        FormTextField *prompt = sheet.promptField();
+        ASSERT_TRUE(waitUntil([&] { return prompt->hasFocus(); })) << each.name;
+        prompt->moveCursor(QTextCursor::End);
+        QTest::keyClicks(prompt, QStringLiteral(" hoy"));
+        QTest::keyClick(prompt, each.key, each.modifiers);
+        const QString typed = QStringLiteral("revisa los PRs abiertos y resume qué falta hoy");
+        EXPECT_EQ(prompt->toPlainText().toStdString(), typed.toStdString()) << each.name;
+        EXPECT_EQ(QApplication::focusWidget(), reached(prompt, each.forward)) << each.name;
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QList<RecordedRequest> put = sentTo("PUT", "api/routines/r1");
+        ASSERT_FALSE(put.isEmpty()) << each.name;
+        EXPECT_EQ(put.last().json().value("prompt").toString().toStdString(), typed.toStdString()) << each.name;
+    }
+}
+
 // Beside "Eliminar" and "Correr ahora", why the routine cannot be saved yet reads in two lines at
 // most, whole when it can be: a reason too long for two lines ends with an ellipsis.
 TEST_F(SessionsViewsTest, TheEditorsReasonTakesTwoLinesAtMostBesideEveryButton)
@@ -430,7 +476,7 @@ TEST_F(SessionsViewsTest, RowsOutliveAPickAndASnapshotThatLeavesTheirProjects)
     ASSERT_EQ(page.rows().size(), 2);
     bool renamed = false;
     for (const QLabel *label : page.rows()[0]->findChildren<QLabel *>())
-        renamed |= label->text().startsWith(QStringLiteral("tienda"));
+        renamed |= label->text().startsWith(Names::inLine("tienda").chopped(1));
     EXPECT_TRUE(renamed);
     EXPECT_TRUE(page.rows()[1]->chosen());
 }
@@ -509,12 +555,13 @@ TEST(SessionRowTest, TheDetailsLineNamesTheProjectTheOriginAndTheMessages)
     PastSession session;
     session.prompts = 12;
     session.source = QStringLiteral("vscode");
-    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")), "Tienda · VS Code · 12 mensajes");
+    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")),
+              Names::inLine("Tienda") + " · VS Code · 12 mensajes");
     session.prompts = 1;
     EXPECT_EQ(SessionRow::details(session, std::nullopt), "· VS Code · 1 mensaje"); // unknown project
     session.source.reset();
     session.prompts = 0;
-    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")), "Tienda · 0 mensajes");
+    EXPECT_EQ(SessionRow::details(session, QStringLiteral("Tienda")), Names::inLine("Tienda") + " · 0 mensajes");
     EXPECT_EQ(SessionRow::details(session, std::nullopt), "· 0 mensajes");
 }
 
@@ -548,7 +595,7 @@ TEST_F(SessionsViewsTest, SessionRowsEndLongLinesWithAnEllipsis)
             continue;
         SCOPED_TRACE(label->text().toStdString());
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
-        cut += label->text().endsWith(QChar(0x2026));
+        cut += label->text().contains(QChar(0x2026));
         EXPECT_LE(label->geometry().right(), time->geometry().left());
     }
     EXPECT_EQ(cut, 2) << "the title and the details line";
@@ -620,8 +667,8 @@ TEST_F(SessionsViewsTest, ConversationRowsChipsAndPreviewShowWhatTheyStandFor)
     for (const Fact *fact : page.preview()->findChildren<Fact *>())
         facts << fact->label() + ": " + fact->value();
     EXPECT_EQ(facts.size(), 6);
-    EXPECT_TRUE(facts.contains("Abierta en: Revisora")) << facts.join(" | ").toStdString();
-    EXPECT_TRUE(facts.contains("Proyecto: corvane"));
+    EXPECT_TRUE(facts.contains("Abierta en: " + Names::inLine("Revisora"))) << facts.join(" | ").toStdString();
+    EXPECT_TRUE(facts.contains("Proyecto: " + Names::inLine("corvane")));
     // Where it was started, after the symbol that marks it.
     EXPECT_TRUE(waitUntilStill());
     const QLabel *started = nullptr, *symbol = nullptr;

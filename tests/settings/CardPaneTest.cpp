@@ -41,7 +41,8 @@ TEST_F(CardPaneTest, DetailRowsMarkOnlyTheStoredLevelAndAClickAnywhereOnARowChoo
     EXPECT_EQ(checkedDetails(pane.get()), QStringList{QStringLiteral("steps")});
 
     defaults.setString(QStringLiteral("visualDetail"), QStringLiteral("mucho"));
-    EXPECT_TRUE(checkedDetails(pane.get()).isEmpty()) << "a value outside the levels marks none";
+    EXPECT_EQ(checkedDetails(pane.get()), QStringList{QStringLiteral("steps")})
+        << "a value outside the levels reads as the default, as everywhere else";
 
     DetailChoice *all = pane->findChildren<DetailChoice *>().at(2);
     ASSERT_EQ(all->value(), QStringLiteral("all"));

@@ -43,6 +43,10 @@ TEST_F(PreferencesTest, ChoicesReadTheStoredOptionAndFallBackOnAbsentOrUnknownVa
         {Prefs::visualTextSize(), 17.0, 15.0},
         {Prefs::notifyMinTurn(), 300, 300.0},
         {Prefs::notifyMinTurn(), QStringLiteral("mucho"), 0.0},
+        {Prefs::notifyMinTurn(), 45, 0.0},
+        {Prefs::visualDensity(), QStringLiteral("tight"), QStringLiteral("comfortable")},
+        {Prefs::visualDetail(), QStringLiteral("foo"), QStringLiteral("steps")},
+        {Prefs::visualMotion(), QStringLiteral("wild"), QStringLiteral("calm")},
     };
     for (const Case &c : cases) {
         defaults.remove(c.preference.key);

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "link/Names.h"
 
 #include "platform/Defaults.h"
 
@@ -193,7 +194,7 @@ TEST_F(ServerSettingsTest, RemovingTheServerInUseGoesBackToThisComputerAndDelete
     pane->remove(store->servers.peek().first());
     ASSERT_TRUE(store->confirming.peek().has_value());
     const ConfirmRequest asked = *store->confirming.peek();
-    EXPECT_EQ(asked.title, QStringLiteral("¿Quitar «Taller»?"));
+    EXPECT_EQ(asked.title, "¿Quitar «" + Names::inLine("Taller") + "»?");
     ASSERT_FALSE(asked.facts.empty());
     EXPECT_TRUE(asked.facts.front().warns);
     asked.answer(true);

@@ -1,5 +1,6 @@
 #include "Render.h"
 #include "StoreFixture.h"
+#include "link/Names.h"
 
 #include "sheets/LoginSheet.h"
 #include "support/FakeRunner.h"
@@ -31,15 +32,16 @@ TEST(LoginTexts, NameTheAccountItsProviderAndWhetherItIsIn)
     const QString claude = u"Es el inicio de sesión oficial de Claude. Corvane no ve tu contraseña ni tu clave."_qs;
     const QString codex = u"Es el inicio de sesión oficial de Codex con tu cuenta de ChatGPT. Corvane no ve tu "
                           u"contraseña ni tu clave."_qs;
+    const QString signIn = u"Iniciar sesión en "_qs + Names::inLine(u"Trabajo"_qs);
     struct Case {
         std::optional<Account> account;
         QString title, explanation, button;
     };
     const Case cases[] = {
         {std::nullopt, u"Iniciar sesión en la cuenta"_qs, claude, u"Cerrar"_qs},
-        {account(std::nullopt, std::nullopt), u"Iniciar sesión en Trabajo"_qs, claude, u"Cerrar"_qs},
-        {account(Account::Provider::claude, false), u"Iniciar sesión en Trabajo"_qs, claude, u"Cerrar"_qs},
-        {account(Account::Provider::codex, true), u"Iniciar sesión en Trabajo"_qs, codex, u"Listo"_qs},
+        {account(std::nullopt, std::nullopt), signIn, claude, u"Cerrar"_qs},
+        {account(Account::Provider::claude, false), signIn, claude, u"Cerrar"_qs},
+        {account(Account::Provider::codex, true), signIn, codex, u"Listo"_qs},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LoginTexts::title(c.account), c.title);

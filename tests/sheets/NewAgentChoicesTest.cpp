@@ -1,4 +1,5 @@
 #include "SheetFixture.h"
+#include "link/Names.h"
 
 #include "sheets/NewAgentChoices.h"
 #include "sheets/NewAgentSheetModel.h"
@@ -58,10 +59,11 @@ TEST_F(NewAgentChoicesTest, TheSummaryNamesWhatTheClosedOptionsHold)
     };
     const Case cases[] = {
         {Agent::Kind::shell, "web", nullptr, "", false, "", QString()},
-        {Agent::Kind::shell, "web", nullptr, "caja", true, "", u"caja"_qs},
+        {Agent::Kind::shell, "web", nullptr, "caja", true, "", Names::inLine(u"caja"_qs)},
         {Agent::Kind::cli, "web", nullptr, "", false, "plan", u"Rama actual"_qs},
         {Agent::Kind::claude, "web", nullptr, "", false, "", u"Rama actual · Permisos: Los de la cuenta"_qs},
-        {Agent::Kind::claude, "web", nullptr, "fix", true, "plan", u"fix · Copia aislada · Permisos: Planear"_qs},
+        {Agent::Kind::claude, "web", nullptr, "fix", true, "plan",
+         Names::inLine(u"fix"_qs) + u" · Copia aislada · Permisos: Planear"_qs},
         // Not a repository: no copy and no branch to speak of.
         {Agent::Kind::codex, "notes", nullptr, "", true, "bypassPermissions", u"Permisos: Omitir permisos"_qs},
         {Agent::Kind::claude, "web", "docs", "", true, "auto", u"Permisos: Automático"_qs},
@@ -86,8 +88,8 @@ TEST_F(NewAgentChoicesTest, TheBranchLabelFollowsTheCopyAndTheRepository)
     };
     snapshot.projects[0].folders->append({u"bare"_qs, RepoStatus{}});
     const Case cases[] = {
-        {Agent::Kind::claude, "web", nullptr, false, u"Trabajará en main"_qs},
-        {Agent::Kind::claude, "web", "api", false, u"Trabajará en dev"_qs},
+        {Agent::Kind::claude, "web", nullptr, false, u"Trabajará en "_qs + Names::inLine(u"main"_qs)},
+        {Agent::Kind::claude, "web", "api", false, u"Trabajará en "_qs + Names::inLine(u"dev"_qs)},
         {Agent::Kind::cli, "web", nullptr, true, u"Copia aislada con rama propia"_qs},
         {Agent::Kind::claude, "web", "bare", false, u"Trabajará en la rama actual."_qs},
         {Agent::Kind::shell, "web", nullptr, false, std::nullopt},

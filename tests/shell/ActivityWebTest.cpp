@@ -93,5 +93,49 @@ TEST_F(ActivityWebTest, LoadsThroughTheLoginPathAndShowsAFailedPage)
     EXPECT_FALSE(again.failure());
 }
 
+// The page follows the runner: a switch that finds its new runner in the same turn as the last
+// connection ended (this computer's runner, still running) loads the new runner's page.
+TEST_F(ActivityWebTest, AnotherRunnerLoadsItsOwnPage)
+{
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "the web view renders under Xvfb only";
+    FakeRunner first;
+    FakeRunner second;
+    store->setEndpoint(first.endpoint());
+    store->setPhase(Phase::ready());
+    ActivityView view(*store);
+    view.resize(640, 520);
+    view.show();
+    ASSERT_EQ(view.shows(), ActivityView::Shows::page);
+    ASSERT_TRUE(waitUntil([&] { return !first.requestsTo("GET", QStringLiteral("login")).isEmpty(); }));
+
+    store->setEndpoint(std::nullopt);
+    store->setEndpoint(second.endpoint());
+    EXPECT_TRUE(waitUntil([&] { return !second.requestsTo("GET", QStringLiteral("login")).isEmpty(); }));
+    EXPECT_EQ(view.shows(), ActivityView::Shows::page);
+}
+
+// A page that could not load, as happens while the runner is away, loads again once the
+// connection is back.
+TEST_F(ActivityWebTest, AFailedPageLoadsAgainWhenTheConnectionComesBack)
+{
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "the web view renders under Xvfb only";
+    FakeRunner runner; // serves no activity page: the load fails
+    const auto logins = [&] { return runner.requestsTo("GET", QStringLiteral("login")).size(); };
+    store->setEndpoint(runner.endpoint());
+    store->setPhase(Phase::ready());
+    ActivityView view(*store);
+    view.resize(640, 520);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.failure().has_value(); }, std::chrono::seconds(30)));
+
+    store->setPhase(Phase::reconnecting());
+    runQueued();
+    EXPECT_EQ(logins(), 1);
+    store->setPhase(Phase::ready());
+    EXPECT_TRUE(waitUntil([&] { return logins() == 2; }));
+}
+
 } // namespace
 } // namespace corvane::test

@@ -1,4 +1,5 @@
 #include "shell/BoardPills.h"
+#include "link/Names.h"
 
 #include "mascot/AgentFaceMark.h"
 
@@ -51,8 +52,8 @@ TEST(BoardPillsRulesTest, FocusPositionCountsVisibleAgents)
     EXPECT_EQ(FocusPill::positionText({2, 5}), QStringLiteral("2 de 5"));
 
     Agent placeholder = agent("n", Status::needsYou);
-    EXPECT_EQ(WaitingPill::names(placeholder, {project("p1")}), QStringLiteral("n · p1"));
-    EXPECT_EQ(WaitingPill::names(placeholder, {project("other")}), QStringLiteral("n"));
+    EXPECT_EQ(WaitingPill::names(placeholder, {project("p1")}), Names::inLine("n") + " · " + Names::inLine("p1"));
+    EXPECT_EQ(WaitingPill::names(placeholder, {project("other")}), Names::inLine("n"));
 }
 
 // A board that records the zoom the pill asks for, clamped as the real one clamps.
@@ -178,7 +179,7 @@ TEST_F(BoardPillsTest, WaitingPillOpensTheAgentOrOnlyClosesTheNotice)
     EXPECT_FALSE(store->selectedAgentID());
 
     store->setWaitingNotice(waiting.id);
-    button(pill, QStringLiteral("w · p1 te espera"))->click();
+    button(pill, Names::inLine("w") + " · " + Names::inLine("p1") + " te espera")->click();
     EXPECT_EQ(store->selectedAgentID(), waiting.id);
     EXPECT_FALSE(store->waitingNotice.peek());
 }

@@ -1,5 +1,6 @@
 #include "shell/EmptyState.h"
 #include "shell/FirstSteps.h"
+#include "support/Unmarked.h"
 
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
@@ -118,7 +119,7 @@ template <typename T>
 T *findText(QWidget &root, const QString &text)
 {
     for (T *widget : root.findChildren<T *>()) {
-        if (widget->text() == text && widget->isVisibleTo(&root))
+        if (unmarked(widget->text()) == text && widget->isVisibleTo(&root))
             return widget;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #include "shell/InboxCard.h"
 #include "shell/InboxPage.h"
+#include "support/Unmarked.h"
 
 #include "../store/StoreFixture.h"
 #include "../ui/Render.h"
@@ -103,6 +104,64 @@ TEST_F(InboxViewsTest, ArrowsAndReturnMoveTheMarkAndOpenTheCard)
     EXPECT_EQ(store->page.peek(), Page::board);
 }
 
+// With more waiting agents than the page shows, the page scrolls with the mark, down and back
+// up, and stays on it when a new waiting agent pushes it down: Ctrl+Return always answers a
+// card the user sees.
+TEST_F(InboxViewsTest, ThePageFollowsTheMarkSoCtrlReturnAnswersACardInSight)
+{
+    QList<Agent> agents;
+    QStringList order;
+    for (int i = 0; i < 7; ++i) {
+        agents << askingToRun(QStringLiteral("a%1").arg(i), QStringLiteral("make -j%1").arg(i));
+        order << agents.last().id;
+    }
+    store->setSidebarOrder(order);
+    store->apply(snapshotOf(agents));
+    showPage();
+    page->resize(720, 520);
+    settle(7);
+    const auto markInSight = [&] {
+        const InboxCard *card = page->markedCard();
+        if (!card)
+            return false;
+        const QRect shown(card->mapTo(page->viewport(), QPoint()), card->size());
+        return page->viewport()->rect().contains(shown);
+    };
+    ASSERT_TRUE(markInSight());
+
+    // Keys come through the window, as the user's do.
+    QWindow *window = page->windowHandle();
+    for (int step = 1; step < agents.size(); ++step) {
+        QTest::keyClick(window, Qt::Key_Down);
+        ASSERT_TRUE(waitUntil([&] { return markedID() == agents[step].id; }));
+        EXPECT_TRUE(waitUntil(markInSight)) << "down to " << markedID().toStdString();
+    }
+    ASSERT_GT(page->verticalScrollBar()->value(), 0);
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(window, Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return markedID() == agents[3].id; }));
+    EXPECT_TRUE(waitUntil(markInSight)) << "up to " << markedID().toStdString();
+
+    // Two agents start waiting above the marked one: the page keeps it in sight.
+    agents.prepend(askingToRun(QStringLiteral("n1"), QStringLiteral("git push")));
+    agents.prepend(askingToRun(QStringLiteral("n0"), QStringLiteral("git pull")));
+    store->setSidebarOrder(QStringList{QStringLiteral("n0"), QStringLiteral("n1")} + order);
+    store->apply(snapshotOf(agents));
+    settle(9);
+    EXPECT_EQ(markedID(), QStringLiteral("a3"));
+    EXPECT_TRUE(waitUntil(markInSight));
+
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return markedID() == QStringLiteral("a4"); }));
+    ASSERT_TRUE(waitUntil(markInSight));
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !runner.requests().isEmpty(); }));
+    const auto sent = runner.requestsTo("POST", QStringLiteral("api/agents/a4/permission"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().json(), (QJsonObject{{"id", "q-a4"}, {"decision", "allow"}}));
+    EXPECT_EQ(runner.requests().size(), 1);
+}
+
 TEST_F(InboxViewsTest, SnapshotsOfUnlistedAgentsLeaveThePageAlone)
 {
     QList<Agent> agents;
@@ -166,7 +225,7 @@ TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
     settle(2);
     const auto labelWith = [](InboxCard *card, const QString &text) {
         for (QLabel *label : card->findChildren<QLabel *>())
-            if (label->text() == text && label->isVisible())
+            if (unmarked(label->text()) == text && label->isVisible())
                 return label;
         return static_cast<QLabel *>(nullptr);
     };
@@ -200,7 +259,7 @@ TEST_F(InboxViewsTest, TheSubtitleStartsWithTheProjectsBadgeAndName)
     EXPECT_LE(QRect(reason->mapTo(card, QPoint()), reason->size()).right(), card->width());
     bool cutName = false;
     for (CutLabel *label : card->findChildren<CutLabel *>())
-        cutName = cutName || (label->fullText() == alfa.name && label->text().endsWith(u'…'));
+        cutName = cutName || (unmarked(label->fullText()) == alfa.name && unmarked(label->text()).endsWith(u'…'));
     EXPECT_TRUE(cutName) << "the project's name ends in an ellipsis";
     shot(card, false, QStringLiteral("inbox-card-long-project"));
 }
@@ -220,7 +279,7 @@ TEST_F(InboxViewsTest, CardsFollowTheProjectsNameAndLook)
         if (!badge || badge->project().color != color)
             return false;
         for (CutLabel *label : card->findChildren<CutLabel *>())
-            if (label->fullText() == name && label->isVisible())
+            if (unmarked(label->fullText()) == name && label->isVisible())
                 return true;
         return false;
     };

@@ -7,16 +7,20 @@
 #include "board/BoardCanvas.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
+#include "overview/CommandPalette.h"
 #include "platform/Translations.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
+#include "shell/InboxPage.h"
 #include "shell/RootView.h"
 #include "sidebar/Sidebar.h"
+#include "sidebar/SidebarHeaderViews.h"
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
 #include "support/state/StateRunner.h"
+#include "support/walk/StandInWindowManager.h"
 #include "ui/GhostButton.h"
 #include "ui/KeyboardFollowsView.h"
 
@@ -25,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +47,15 @@ QJsonObject agentAt(const QString &id, const QString &kind, const QString &statu
     return QJsonObject{
         {"id", id}, {"name", id}, {"kind", kind}, {"project_id", "p1"}, {"cwd", "/w"}, {"status", status}, {"x", x},
         {"y", y},   {"w", w},     {"h", h}};
+}
+
+// An agent that waits for the user to allow a command, in the inbox.
+QJsonObject waitingAgent(const QString &id)
+{
+    QJsonObject agent = agentAt(id, "claude", "needs_you", 0, 0, 560, 380);
+    agent["permissions"] = QJsonArray{
+        QJsonObject{{"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}}};
+    return agent;
 }
 
 class KeyboardWindowTest : public StoreTest {
@@ -224,6 +238,68 @@ TEST_F(KeyboardWindowTest, ActingOnASelectedCardsControlsLeavesTheKeyboardInItsT
         if (each.focuses)
             leaveFocus();
     }
+}
+
+// A card selected on a board zoomed out so far that it shows no terminal: the board takes the
+// keyboard from wherever it was, and its keys are the card's (Space peeks at it) rather than those
+// of the control that had it (the connection picker, tabbed to, or left with it by a sheet).
+TEST_F(KeyboardWindowTest, AFarCardSelectedGivesTheKeyboardToTheBoard)
+{
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)});
+    board()->setCamera(QPointF(29900, 29900), 0.4);
+    still();
+    ASSERT_FALSE(card("s2")->terminal()->isVisible()) << "the card shows no terminal this far out";
+    window->findChild<ConnectionPicker *>()->setFocus(Qt::TabFocusReason);
+
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, at("s2", card("s2")->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("s2"); }));
+    const KeyboardFollowsView *keyboard = KeyboardFollowsView::of(*store);
+    ASSERT_TRUE(waitUntil([&] { return !keyboard->waiting(); }, 6s));
+    EXPECT_TRUE(keyboard->holds()) << "expected in " << keyboard->describe().toStdString() << ", it is in "
+                                   << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return store->peekID() == std::optional<QString>("s2"); }))
+        << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_FALSE(QApplication::activePopupWidget()) << "the connection picker's menu opened";
+}
+
+// Minimised and restored, the window gives the keyboard back to where it was: to the command
+// palette open over the inbox, not to the inbox page shown again under it.
+TEST_F(KeyboardWindowTest, RestoringTheWindowLeavesTheKeyboardWhereItWas)
+{
+    start(QJsonArray{waitingAgent("w1")});
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<InboxPage *>(QApplication::focusWidget()); }));
+    QTest::keyClick(handle(), Qt::Key_K, Qt::ControlModifier);
+    CommandPalette *palette = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        palette = window->findChild<CommandPalette *>();
+        return palette && palette->field()->hasFocus();
+    }));
+
+    StandInWindowManager::minimise(window);
+    ASSERT_TRUE(waitUntil([&] { return !handle()->isExposed(); }));
+    StandInWindowManager::restore(window);
+    ASSERT_TRUE(waitUntil([&] { return handle()->isExposed(); }));
+    StandInWindowManager::focus(window);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+    QTest::keyClick(handle(), Qt::Key_X);
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("x")) << "the keyboard is in " << whereItIs().toStdString();
+}
+
+// Leaving a page for the board gives the keyboard to the board: Escape on the inbox.
+TEST_F(KeyboardWindowTest, LeavingAPageGivesTheKeyboardToTheBoard)
+{
+    start(QJsonArray{waitingAgent("w1")});
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<InboxPage *>(QApplication::focusWidget()); }));
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return store->page.peek() == Page::board; }));
+    still();
+    const KeyboardFollowsView *keyboard = KeyboardFollowsView::of(*store);
+    EXPECT_TRUE(keyboard->holds()) << "expected in " << keyboard->describe().toStdString() << ", it is in "
+                                   << whereItIs().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), board()->document()) << whereItIs().toStdString();
 }
 
 // A resting shell double-clicked on a zoomed-out board opens into focus and its terminal takes the

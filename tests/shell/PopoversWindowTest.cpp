@@ -10,6 +10,7 @@
 #include "overview/CommandPalette.h"
 #include "platform/Defaults.h"
 #include "settings/SettingsView.h"
+#include "sheets/NewAgentSheet.h"
 #include "shell/AppDelegate.h"
 #include "shell/CorvaneApp.h"
 #include "shell/LaunchServices.h"
@@ -21,11 +22,14 @@
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "support/NoHold.h"
+#include "ui/AccentState.h"
+#include "ui/FocusMark.h"
 #include "ui/Look.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/Theme.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -33,12 +37,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -63,6 +70,50 @@ void savePicture(QWidget *shown, const QString &name)
 {
     QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
     EXPECT_TRUE(shown->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+}
+
+// What lies just outside `control`, where its focus ring goes: its window's pixels in the 4 px
+// band around it, the control itself left blank.
+QImage ringRoom(QWidget *control)
+{
+    constexpr int room = 4;
+    QWidget *top = control->window();
+    const QRect frame(control->mapTo(top, QPoint()), control->size());
+    QImage image = top->grab(frame.adjusted(-room, -room, room, room)).toImage();
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    // The picture keeps its pixel ratio, so the painter takes the window's coordinates.
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(QPoint(room, room), control->size()), Qt::transparent);
+    return image;
+}
+
+// How many pixels of two pictures of one size differ clearly.
+int differing(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            count += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue())
+                    + std::abs(p.alpha() - q.alpha())
+                > 90;
+        }
+    return count;
+}
+
+// How many pixels of a picture are near `tone`.
+int inTone(const QImage &image, const QColor &tone)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            count += p.alpha() > 200 && std::abs(p.red() - tone.red()) < 50 && std::abs(p.green() - tone.green()) < 50
+                && std::abs(p.blue() - tone.blue()) < 50;
+        }
+    return count;
 }
 
 // The application on a scripted runner reached as a remote board of one working agent, with
@@ -134,6 +185,17 @@ protected:
         return (first.isEmpty() ? changed() : first).toStdString();
     }
 
+    // The toolbar chip's keep-awake popover, opened and shown; none when it did not show.
+    AwakePopover *openKeepAwake() const
+    {
+        auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
+        if (!chip)
+            return nullptr;
+        chip->click();
+        QPointer<AwakePopover> popover = chip->popover();
+        return popover && waitUntil([&] { return popover && popover->isVisible(); }) ? popover.data() : nullptr;
+    }
+
     // What differs from a shown widget at `at`, if anything.
     static QString moved(const QWidget *shown, QPoint at)
     {
@@ -189,12 +251,8 @@ TEST_F(PopoversWindowTest, TheToolbarsMenuPopoversAndThePaletteStayOpenWhileAnAg
     look->close();
 
     // The keep-awake popover.
-    auto *chip = window->toolbar()->findChild<AwakeBarButton *>();
-    ASSERT_TRUE(chip);
-    chip->click();
-    QPointer<AwakePopover> keepAwake = chip->popover();
+    QPointer<AwakePopover> keepAwake = openKeepAwake();
     ASSERT_TRUE(keepAwake);
-    ASSERT_TRUE(waitUntil([&] { return keepAwake->isVisible(); }));
     const QPoint keepAwakeAt = keepAwake->pos();
     ASSERT_EQ(holdThroughRenames([&] { return moved(keepAwake, keepAwakeAt); }), "");
     keepAwake->close();
@@ -376,6 +434,103 @@ TEST_F(PopoversWindowTest, EveryControlThatLeadsToTheSettingsOpensThemAtItsSecti
     servers->close();
     EXPECT_TRUE(settingsAt(SettingsSection::energy)) << "Administrar servidores…, at the section shown last";
     closeSettings();
+}
+
+// A keyboard user sees where the keyboard is: every button that Tab reaches in the settings
+// window, the keep-awake popover and the new-agent sheet wears a ring in the accent's ink just
+// outside it, in the light look and the dark; a click leaves none.
+TEST_F(PopoversWindowTest, TabShowsWhereTheKeyboardIsAndAClickDoesNot)
+{
+    const auto app = startApp();
+    // Tabs through `top` on from `first`, round to it, and checks each button it reaches against
+    // the same button once Tab has left it; gives them in order.
+    const auto walk = [&](QWidget *top, QWidget *first, const char *where) {
+        QList<QPointer<QAbstractButton>> reached;
+        first->setFocus(Qt::OtherFocusReason);
+        QPointer<QAbstractButton> last;
+        QImage lastMarked;
+        for (int step = 0; step < 40 && QApplication::focusWidget(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QApplication::processEvents();
+            if (last && last->isVisible()) {
+                const int perimeter = last->width() + last->height();
+                const QColor ink = tones(AccentState::shared().accent()).ink.resolve(isDark(last));
+                const std::string name = std::string(where) + ": " + last->metaObject()->className() + " \""
+                    + (last->accessibleName().isEmpty() ? last->text() : last->accessibleName()).toStdString() + "\"";
+                EXPECT_GE(differing(lastMarked, ringRoom(last)), perimeter / 2) << name;
+                EXPECT_GE(inTone(lastMarked, ink), perimeter / 2) << name;
+                reached << last;
+            }
+            // Every stop shows where the keyboard is: a field its caret, anything else its ring.
+            QWidget *now = QApplication::focusWidget();
+            const bool typed = qobject_cast<QLineEdit *>(now) || qobject_cast<QPlainTextEdit *>(now)
+                || qobject_cast<QAbstractSpinBox *>(now);
+            EXPECT_TRUE(!now || typed || FocusMark::shows(now))
+                << where << ": Tab stops on a " << now->metaObject()->className() << " that shows nothing";
+            auto *button = qobject_cast<QAbstractButton *>(now);
+            if (reached.contains(button))
+                break;
+            last = button && top->isAncestorOf(button) ? button : nullptr;
+            lastMarked = last ? ringRoom(last) : QImage();
+        }
+        EXPECT_FALSE(reached.isEmpty()) << where;
+        return reached;
+    };
+    for (const Look::Choice look : {Look::Choice::light, Look::Choice::dark}) {
+        Look::shared().apply(look);
+        const char *const lookName = look == Look::Choice::dark ? "dark" : "light";
+
+        // The settings window, from its rail; a click on a rail item leaves no ring.
+        app->openSettings();
+        QWidget *settings = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QStringLiteral("settings") && top->isVisible())
+                    settings = top;
+            return settings && QApplication::activeWindow() == settings;
+        }));
+        auto *view = settings->findChild<SettingsView *>();
+        ASSERT_TRUE(view);
+        QAbstractButton *firstItem = nullptr;
+        for (QAbstractButton *button : view->findChildren<QAbstractButton *>())
+            if (!firstItem && button->isCheckable() && button->isVisible())
+                firstItem = button;
+        ASSERT_TRUE(firstItem);
+        const QList<QPointer<QAbstractButton>> rail = walk(settings, firstItem, "settings");
+        savePicture(settings, QStringLiteral("focus-settings-") + QString::fromLatin1(lookName));
+        ASSERT_GE(rail.size(), 2);
+        QAbstractButton *item = rail.at(1);
+        QTest::mouseClick(item, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(item->hasFocus());
+        const QColor ink = tones(AccentState::shared().accent()).ink.resolve(isDark(item));
+        EXPECT_LT(inTone(ringRoom(item), ink), (item->width() + item->height()) / 4) << "a click shows no ring";
+        settings->close();
+
+        // The keep-awake popover.
+        QPointer<AwakePopover> keepAwake = openKeepAwake();
+        ASSERT_TRUE(keepAwake);
+        QAbstractButton *firstMode = keepAwake->findChild<QAbstractButton *>();
+        ASSERT_TRUE(firstMode);
+        walk(keepAwake, firstMode, "keep-awake");
+        keepAwake->close();
+
+        // The new-agent sheet, "Opciones" and the launch button among its controls (a terminal
+        // needs no account, so the button takes the focus).
+        store->setNewAgent(NewAgentRequest{.kind = Agent::Kind::shell});
+        ASSERT_TRUE(waitUntil([&] { return window->sheet() && window->sheet()->isVisible(); }));
+        auto *sheet = qobject_cast<NewAgentSheet *>(window->sheet());
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+        const QList<QPointer<QAbstractButton>> launching = walk(sheet, sheet->launchButton(), "new agent");
+        savePicture(sheet, QStringLiteral("focus-new-agent-") + QString::fromLatin1(lookName));
+        EXPECT_TRUE(launching.contains(sheet->launchButton()));
+        EXPECT_TRUE(std::any_of(launching.begin(), launching.end(), [](const QPointer<QAbstractButton> &b) {
+            return b && b->text() == QStringLiteral("Opciones");
+        }));
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([&] { return !store->newAgent.peek(); }));
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUndoStack>
 #include <QWidget>
@@ -169,6 +170,39 @@ TEST(QtDesktop, TheRenamePromptGivesTheTypedNameOrNothing)
     answerWith(QStringLiteral("Cancelar"), QStringLiteral("Otro"));
     EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"))),
               std::nullopt);
+}
+
+// The name is one line: Shift+Return renames as Return does, from the keypad too.
+TEST(QtDesktop, TheRenamePromptTakesReturnAndShiftReturnAlike)
+{
+    QtDesktop desktop;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_Return, Qt::ShiftModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier}};
+    for (const auto &each : keys) {
+        QTimer::singleShot(0, [each] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                auto *field = box->findChild<QLineEdit *>();
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("Nuevo"));
+                QTest::keyClick(field, each.key, each.modifiers);
+                // A key the prompt did not take leaves it unanswered: close it rather than hang.
+                if (box->isVisible())
+                    box->reject();
+            }
+        });
+        const std::optional<QString> named = QCoro::waitFor(
+            desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1")));
+        EXPECT_EQ(named.value_or(QStringLiteral("(nada)")).toStdString(), "Nuevo")
+            << QKeySequence(each.key | each.modifiers).toString().toStdString();
+    }
 }
 
 // As in an alert with a field of its own: the texts, then the field, which takes the keys at

@@ -5,6 +5,7 @@
 #include "CardBoard.h"
 #include "awake/Awake.h"
 #include "awake/AwakePopover.h"
+#include "link/Names.h"
 #include "support/NoHold.h"
 #include "support/PaintedTexts.h"
 #include "support/Wait.h"
@@ -243,15 +244,15 @@ TEST_F(ShellStoreTest, WindowTitleTakesTheFirstRuleThatApplies)
     EXPECT_EQ(windowSubtitle(*store), QStringLiteral("2 trabajando"));
 
     store->setProjectFilter(QStringLiteral("p1"));
-    EXPECT_EQ(windowTitle(*store), QStringLiteral("Tienda"));
+    EXPECT_EQ(windowTitle(*store), Names::inLine("Tienda"));
     store->setFolderFilter(QStringLiteral("/work/p1/api/"));
-    EXPECT_EQ(windowTitle(*store), QStringLiteral("api")) << "the folder wins over its project";
+    EXPECT_EQ(windowTitle(*store), Names::inLine("api")) << "the folder wins over its project";
     store->setFocusedAgentID(QStringLiteral("a"));
-    EXPECT_EQ(windowTitle(*store), QStringLiteral("a · Tienda"));
+    EXPECT_EQ(windowTitle(*store), Names::inLine("a") + " · " + Names::inLine("Tienda"));
     store->setFocusedAgentID(QStringLiteral("lost"));
-    EXPECT_EQ(windowTitle(*store), QStringLiteral("lost")) << "no project: the name alone";
+    EXPECT_EQ(windowTitle(*store), Names::inLine("lost")) << "no project: the name alone";
     store->setFocusedAgentID(QStringLiteral("nobody"));
-    EXPECT_EQ(windowTitle(*store), QStringLiteral("api")) << "an unknown agent falls through";
+    EXPECT_EQ(windowTitle(*store), Names::inLine("api")) << "an unknown agent falls through";
     store->setPage(Page::inbox);
     EXPECT_EQ(windowTitle(*store), QStringLiteral("Te esperan"));
 
@@ -448,20 +449,20 @@ TEST_F(ShellStoreTest, TrayGroupsAreDisjointAndRankedByNeed)
     EXPECT_EQ(ids(groups.fresh), QStringList{QStringLiteral("done")});
     EXPECT_EQ(ids(groups.otherLive), QStringList{QStringLiteral("busy")});
 
-    EXPECT_EQ(menuItemLabel(asking, waitingDetail(asking)), QStringLiteral("asking · Bash: npm test"));
-    EXPECT_EQ(menuItemLabel(failed, waitingDetail(failed)), QStringLiteral("failed · Se agotó la cuota"))
+    EXPECT_EQ(menuItemLabel(asking, waitingDetail(asking)), Names::inLine("asking") + " · Bash: npm test");
+    EXPECT_EQ(menuItemLabel(failed, waitingDetail(failed)), Names::inLine("failed") + " · Se agotó la cuota")
         << "a failure shows its cause, not its question";
     Agent limited = agent("limited", Status::error);
     limited.detail = QStringLiteral("API Error: 429 rate_limit_error");
     limited.lastMessage = QStringLiteral("Voy a probar otra vez");
     EXPECT_EQ(menuItemLabel(limited, waitingDetail(limited)),
-              QStringLiteral("limited · La cuenta llegó a su límite de uso."))
+              Names::inLine("limited") + " · La cuenta llegó a su límite de uso.")
         << "a known cause in the runner's detail, in the card's words";
-    EXPECT_EQ(menuItemLabel(groups.waiting[1], waitingDetail(groups.waiting[1])), QStringLiteral("quiet"));
+    EXPECT_EQ(menuItemLabel(groups.waiting[1], waitingDetail(groups.waiting[1])), Names::inLine("quiet"));
     const QString said = menuItemLabel(done, done.said(60));
-    EXPECT_TRUE(said.startsWith(QStringLiteral("done · x"))) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(Names::inLine("done") + " · x")) << said.toStdString();
     EXPECT_TRUE(said.endsWith(u'…')) << said.toStdString();
-    EXPECT_LE(said.size() - QStringLiteral("done · …").size(), 60) << "at most 60 characters before the ellipsis";
+    EXPECT_LE(said.size() - (Names::inLine("done") + " · …").size(), 60) << "at most 60 characters before the ellipsis";
 }
 
 // The menu of the toolbar's "Organizar" button; null when the bar has none.

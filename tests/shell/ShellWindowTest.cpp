@@ -4,6 +4,7 @@
 
 #include "../store/StoreFixture.h"
 #include "CardBoard.h"
+#include "support/Unmarked.h"
 
 #include "board/BoardCanvas.h"
 #include "board/ShortcutsSheet.h"
@@ -1178,7 +1179,7 @@ TEST_F(ShellWindowTest, TrayMenuListsWhoWaitsAndOpensTheWindowOnAnAgent)
     const auto texts = [&] {
         QStringList out;
         for (QAction *action : menu.actions())
-            out << (action->isSeparator() ? QStringLiteral("—") : action->text());
+            out << (action->isSeparator() ? QStringLiteral("—") : unmarked(action->text()));
         return out;
     };
     EXPECT_EQ(texts(),

@@ -2,13 +2,17 @@
 // (dbusmenu), over D-Bus, with a stand-in status-item watcher on this program's own bus.
 
 #include "../store/StoreFixture.h"
+#include "support/Unmarked.h"
 
 #include "awake/Awake.h"
+#include "platform/Appearance.h"
 #include "platform/Defaults.h"
 #include "shell/CorvaneApp.h"
 #include "shell/LaunchServices.h"
 #include "support/NoHold.h"
 #include "support/Wait.h"
+#include "ui/CorvaneMark.h"
+#include "ui/TrayMark.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -19,6 +23,8 @@
 #include <QDir>
 #include <QImage>
 #include <QMutex>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -284,7 +290,9 @@ TEST_F(TrayPanelTest, TheExportedMenuHasTitledSectionsAndOneLineRows)
         rows = menu(item);
         return labels().contains(QStringLiteral("Salir"));
     }));
-    const QStringList shownRows = labels();
+    QStringList shownRows = labels();
+    for (QString &row : shownRows)
+        row = unmarked(row);
     SCOPED_TRACE(shownRows.join(u'|').toStdString());
 
     for (const QString &title : {u"Te esperan"_qs, u"Resultados nuevos"_qs, u"Mantener despierto"_qs}) {
@@ -337,6 +345,71 @@ TEST_F(TrayPanelTest, TheIconsMarkIsCentredAndFillsEverySizeInEveryState)
                            .arg(image.width()));
         }
         EXPECT_TRUE(small) << "a panel's common 22 px size is there";
+    }
+}
+
+// Panels do not tint the mark: one that finds the symbolic icon in the theme draws it in its own
+// text colour, and the pixels a panel draws otherwise read on a panel of the desktop's colour
+// scheme, light or dark, in every state.
+TEST_F(TrayPanelTest, TheMarkReadsOnALightAndOnADarkPanel)
+{
+    const QString item = start();
+    ASSERT_FALSE(item.isEmpty());
+    QDir().mkpath(QStringLiteral(CORVANE_SCREENS_DIR));
+    // Once held, the computer stays so for a grace: the plain mark comes first.
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "kept awake" : "not kept awake");
+        working(held);
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark panel" : "light panel");
+            platform::Appearance::shared().apply(dark, false);
+            // What the desktop's panels draw on in that scheme.
+            const QColor panel = dark ? QColor(0x24, 0x24, 0x24) : QColor(0xEE, 0xEE, 0xEE);
+            const QString name = held ? u"corvane-awake-symbolic"_qs : u"corvane-symbolic"_qs;
+            ASSERT_TRUE(waitUntil([&] { return property(item, QStringLiteral("IconName")).toString() == name; }))
+                << property(item, QStringLiteral("IconName")).toString().toStdString();
+            QList<QImage> images;
+            ASSERT_TRUE(waitUntil([&] {
+                images = pixmaps(item);
+                return !images.isEmpty() && std::ranges::all_of(images, [&](const QImage &image) {
+                    return (image.pixelColor(image.width() / 4, image.height() / 2).lightness() > 128) == dark;
+                });
+            }));
+            for (const QImage &image : images) {
+                SCOPED_TRACE(image.width());
+                QImage onPanel(image.size(), QImage::Format_RGB32);
+                onPanel.fill(panel);
+                QPainter(&onPanel).drawImage(0, 0, image);
+                onPanel.save(QStringLiteral(CORVANE_SCREENS_DIR "/tray-on-%1-panel-%2-%3.png")
+                                 .arg(dark ? u"dark"_qs : u"light"_qs, held ? u"awake"_qs : u"plain"_qs)
+                                 .arg(image.width()));
+                // Every drawn pixel, laid on the panel, stands apart from it.
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor drawn = image.pixelColor(x, y);
+                        if (drawn.alpha() < 255)
+                            continue;
+                        ASSERT_GE(std::abs(drawn.lightness() - panel.lightness()), 160) << x << "," << y;
+                    }
+            }
+        }
+    }
+    platform::Appearance::shared().apply(false, false);
+    // The symbolic icons a panel finds by those names draw the same mark as the pixels.
+    for (const bool held : {false, true}) {
+        QSvgRenderer symbolic(TrayMark::symbolicSvg(held));
+        ASSERT_TRUE(symbolic.isValid());
+        QImage drawn(22, 22, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        symbolic.render(&painter);
+        painter.end();
+        const QImage pixels = markTrayImage(22, held, Qt::black);
+        int differ = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 22; ++x)
+                differ += std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(pixels.pixel(x, y))) > 96;
+        EXPECT_LT(differ, 12) << "the symbolic icon is the mark";
     }
 }
 

@@ -9,7 +9,10 @@
 #include "overview/CommandPalette.h"
 #include "overview/OverviewHeader.h"
 #include "overview/OverviewView.h"
+#include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
+#include "sessions/RoutineRow.h"
+#include "sessions/SessionRow.h"
 #include "sessions/SidebarSections.h"
 #include "settings/SettingsView.h"
 #include "sheets/NewAgentSheet.h"
@@ -23,13 +26,17 @@
 #include "sidebar/Sidebar.h"
 #include "sidebar/TreeView.h"
 #include "support/AppWindowTest.h"
+#include "support/FillCheck.h"
+#include "support/PaintedTexts.h"
 #include "support/ScreensFolder.h"
 #include "support/TextCheck.h"
 #include "support/Wait.h"
+#include "ui/CutLabel.h"
 #include "ui/Labels.h"
 #include "ui/Look.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -103,6 +110,34 @@ void collectTexts(const QJsonValue &value, QStringList &texts, const QString &ke
     }
 }
 
+// What `widget` and its children paint (support/PaintedTexts.h): its runs, and its lines as a
+// reader sees them.
+std::pair<QList<PaintedTexts::Run>, QStringList> painted(QWidget *widget)
+{
+    PaintedTexts texts(widget->size());
+    widget->render(&texts);
+    return {texts.runs(), texts.lines()};
+}
+
+// Where the first run of `widget`'s texts that holds `part` starts, from the widget's left edge.
+std::optional<qreal> leftOf(QWidget *widget, const QString &part)
+{
+    for (const PaintedTexts::Run &run : painted(widget).first)
+        if (run.text.contains(part))
+            return run.box.left();
+    return std::nullopt;
+}
+
+// Whether one of `widget`'s lines reads `line`, or holds it.
+testing::AssertionResult reads(QWidget *widget, const QString &line)
+{
+    const QStringList lines = painted(widget).second;
+    if (std::ranges::any_of(lines, [&](const QString &each) { return each.contains(line); }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no line reads «" << line.toStdString() << "»; it reads:\n  "
+                                       << lines.join(QStringLiteral("\n  ")).toStdString();
+}
+
 // One way the window stands while a view is checked.
 struct Setting {
     int times; // the long texts' lengths, times
@@ -158,6 +193,10 @@ protected:
                                    .arg(view, step.name.isEmpty() ? QString() : u'-' + step.name, setting.name()),
                                shown);
                         EXPECT_TRUE(textsWhole(shown, m_check));
+                        // The controls of popovers and sheets stand out of their ground.
+                        if (look == Look::Choice::dark && shown->isWindow() && shown != window) {
+                            EXPECT_TRUE(fillsStandOut(shown));
+                        }
                     }
                     if (close && shown)
                         close(shown);
@@ -230,6 +269,22 @@ protected:
     }
 
     void settingsAt(const QList<std::pair<SettingsSection, QString>> &sections);
+
+    // The overview over the board, in every way.
+    void overviewEveryWay(const QString &view)
+    {
+        everyWay(
+            view,
+            [&] {
+                store->setOverview(true);
+                EXPECT_TRUE(waitUntil([&] {
+                    const auto *overview = window->findChild<OverviewView *>();
+                    return overview && overview->isVisible() && !overview->tiles().isEmpty();
+                }));
+                return window->detail();
+            },
+            [&](QWidget *) { store->setOverview(false); });
+    }
 
     std::unique_ptr<CorvaneApp> app;
     QJsonObject m_original; // the state at its own lengths
@@ -332,17 +387,7 @@ TEST_F(WholeTextsTest, TheRoutinesPage)
 
 TEST_F(WholeTextsTest, TheOverview)
 {
-    everyWay(
-        QStringLiteral("overview"),
-        [&] {
-            store->setOverview(true);
-            EXPECT_TRUE(waitUntil([&] {
-                const auto *overview = window->findChild<OverviewView *>();
-                return overview && overview->isVisible() && !overview->tiles().isEmpty();
-            }));
-            return window->detail();
-        },
-        [&](QWidget *) { store->setOverview(false); });
+    overviewEveryWay(QStringLiteral("overview"));
 }
 
 // In a window 1,000 px wide the overview's header keeps every chip, "Detenidos" the last, and a
@@ -612,6 +657,222 @@ TEST_F(WholeTextsTest, TooltipsAreAsWideAsTheirText)
     EXPECT_GE(label->width(), 400);
     EXPECT_TRUE(textsWhole(label));
     QToolTip::hideText();
+}
+
+// Cards the user laid over each other on a board: the card above hides what lies beneath it,
+// while two texts of one card drawn over each other are still found.
+TEST(TextCheckTest, ACardLaidOverAnotherHidesItsTextsButNotItsOwn)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *board = new QWidget(&window);
+    board->setGeometry(window.rect());
+    const auto card = [&](QRect frame, const QStringList &texts) {
+        auto *shown = new QWidget(board);
+        shown->setGeometry(frame);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            (new QLabel(texts[i], shown))->setGeometry(10 + int(i) * 20, 10, 200, 30);
+    };
+    card({20, 20, 300, 200}, {QStringLiteral("Abajo")});
+    card({40, 25, 300, 200}, {QStringLiteral("Encima"), QStringLiteral("Pisado")});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    TextCheck check;
+    check.pans << board;
+    const QStringList faults = check.faults(&window);
+    ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(u"«Encima»") && faults.first().contains(u"«Pisado»"))
+        << faults.first().toStdString();
+}
+
+// The state of names in many scripts and lengths (tests/states/names.json), served in `view`'s
+// every way: the window's first size and its smallest, light and dark, the names at their
+// lengths and at twice them.
+TEST_F(WholeTextsTest, TheBoardWithNamesInEveryScript)
+{
+    useState(QStringLiteral("names.json"));
+    // The focused agent's name, of two lines, makes the window's title.
+    const auto focusTwoLines = [&](QWidget *) { store->focus(QStringLiteral("g3")); };
+    everyWay(QStringLiteral("names-board"),
+             [&] {
+                 store->setPage(Page::board);
+                 // Eight cards do not all fit the smallest board: those past its edges are panned to.
+                 for (QWidget *each : window->findChildren<QWidget *>())
+                     if (each->inherits("corvane::BoardDocument") && !m_check.pans.contains(each))
+                         m_check.pans << each;
+                 return window;
+             },
+             {}, {{QStringLiteral("all"), {}}, {QStringLiteral("focused"), focusTwoLines}});
+}
+
+TEST_F(WholeTextsTest, ThePagesWithNamesInEveryScript)
+{
+    useState(QStringLiteral("names.json"));
+    const auto at = [&](Page shown) { return [this, shown](QWidget *) { store->setPage(shown); }; };
+    everyWay(QStringLiteral("names-pages"), [&] { return window->detail(); }, {},
+             {{QStringLiteral("inbox"), at(Page::inbox)},
+              {QStringLiteral("sessions"), at(Page::sessions)},
+              {QStringLiteral("routines"), at(Page::routines)}});
+}
+
+TEST_F(WholeTextsTest, TheOverviewWithNamesInEveryScript)
+{
+    useState(QStringLiteral("names.json"));
+    overviewEveryWay(QStringLiteral("names-overview"));
+}
+
+// The routine editor's closed project picker shows a name with an emoji whole, or ends it in "…".
+TEST_F(WholeTextsTest, TheRoutineEditorWithNamesInEveryScript)
+{
+    useState(QStringLiteral("names.json"));
+    everyWay(
+        QStringLiteral("names-routine"),
+        [&] {
+            Routine routine = store->snapshot.peek().routines->first();
+            routine.projectId = QStringLiteral("p5");
+            return sheet([&] { store->setRoutineDraft(RoutineRequest{.routine = routine}); });
+        },
+        closeSheet);
+}
+
+// A model named with an "&" shows it in the profile editor's "Modelo" menu.
+TEST_F(WholeTextsTest, TheProfileEditorWithNamesInEveryScript)
+{
+    useState(QStringLiteral("names.json"));
+    everyWay(
+        QStringLiteral("names-profile"), [&] { return sheet([&] { store->editProfile(QStringLiteral("g1")); }); },
+        closeSheet);
+}
+
+// The first-run sheet's import list: a name of 90 characters ends in "…" and leaves its count
+// and time in view.
+TEST_F(WholeTextsTest, TheImportListWithNamesInEveryScript)
+{
+    useState(QStringLiteral("names.json"));
+    everyWay(
+        QStringLiteral("names-import"),
+        [&] {
+            QWidget *shown = sheet([&] { store->setWelcome(true); });
+            EXPECT_TRUE(waitUntil([&] {
+                const QList<CutLabel *> labels = shown->findChildren<CutLabel *>();
+                return std::ranges::count_if(labels,
+                                             [](const CutLabel *label) {
+                                                 return label->fullText().contains(QStringLiteral("conversaci"));
+                                             })
+                    == 3;
+            }));
+            return shown;
+        },
+        [&](QWidget *shown) {
+            closeSheet(shown);
+            store->setWelcome(false);
+        });
+}
+
+// Names in Hebrew and Arabic are runs of their own inside the Spanish lines: the words, dots and
+// numbers around them keep their places, and a row's name starts beside its badge.
+TEST_F(WholeTextsTest, NamesInARightToLeftScriptKeepTheSpanishAroundThem)
+{
+    useState(QStringLiteral("names.json"));
+    write(1);
+    app = startApp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(1360, 860);
+    ASSERT_TRUE(waitUntilStill());
+    // The page's own row, not the sidebar's.
+    const auto found = [&]<typename T>(const QString &name) {
+        T *shown = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            for (T *each : window->detail()->findChildren<T *>())
+                if (each->isVisible() && each->accessibleName() == name)
+                    shown = each;
+            return shown;
+        })) << name.toStdString();
+        return shown;
+    };
+
+    // The sidebar: a project's name and an account's label beside their marks.
+    auto *tree = window->findChild<Sidebar *>()->tree();
+    EXPECT_LT(leftOf(tree, QStringLiteral("مساعد المحادثات")).value_or(1e6), tree->width() / 3);
+    auto *account = window->findChild<AccountsPanel *>()->findChild<AccountRow *>();
+    ASSERT_TRUE(account);
+    EXPECT_LT(leftOf(account, QStringLiteral("حساب الفريق")).value_or(1e6), account->width() / 3);
+
+    // A conversation's project, and its count after it.
+    store->setPage(Page::sessions);
+    SessionRow *conversation = found.operator()<SessionRow>(QStringLiteral("תיקון באג בתשלום"));
+    ASSERT_TRUE(conversation);
+    EXPECT_TRUE(reads(conversation, QStringLiteral("פרויקט שלום · 3 mensajes")));
+
+    // A routine's project, then when it runs.
+    store->setPage(Page::routines);
+    RoutineRow *routine = found.operator()<RoutineRow>(QStringLiteral("סקירה יומית"));
+    ASSERT_TRUE(routine);
+    EXPECT_TRUE(reads(routine, QStringLiteral("פרויקט שלום · ") + store->snapshot.peek().routines->first().cadence()));
+
+    // The peek's header: the agent's name at its start.
+    store->setPage(Page::board);
+    store->setPeekID(QStringLiteral("g1"));
+    PeekPanel *peek = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (peek = window->findChild<PeekPanel *>()) && peek->isVisible(); }));
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_LT(leftOf(peek, QStringLiteral("مساعد")).value_or(1e6), peek->width() / 3);
+    store->setPeekID(std::nullopt);
+
+    // An import candidate's place, then how many conversations it holds.
+    QWidget *welcome = sheet([&] { store->setWelcome(true); });
+    ASSERT_TRUE(welcome);
+    ASSERT_TRUE(waitUntil([&] { return reads(welcome, QStringLiteral("300 conversaciones")); }));
+    EXPECT_TRUE(reads(welcome, QStringLiteral("/opt/مساعد · 300 conversaciones")));
+}
+
+// In the smallest window the overview's header keeps a chip for every filter that holds agents:
+// the key hints give way, the search field narrows, and the chips take a second row.
+TEST_F(WholeTextsTest, TheOverviewOfTheSmallestWindowKeepsEveryChipWithAgents)
+{
+    useState(QStringLiteral("names.json"));
+    write(1);
+    app = startApp();
+    window->resize(860, 560);
+    store->setOverview(true);
+    OverviewView *overview = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        overview = window->findChild<OverviewView *>();
+        return overview && overview->isVisible() && overview->tiles().size() == 8;
+    }));
+    ASSERT_TRUE(waitUntilStill());
+    screen(QStringLiteral("c-overview-860"), window->detail());
+    QList<OverviewFilter> chips;
+    QRectF lowest;
+    for (const auto &[filter, box] : overview->header()->chips()) {
+        chips << filter;
+        EXPECT_FALSE(box.intersects(overview->header()->searchField())) << int(filter);
+        EXPECT_LE(box.right(), overview->header()->width());
+    }
+    for (const OverviewFilter filter : {OverviewFilter::all, OverviewFilter::waiting, OverviewFilter::working,
+                                        OverviewFilter::done, OverviewFilter::stopped})
+        EXPECT_TRUE(chips.contains(filter)) << int(filter) << " of " << chips.size() << " chips";
+    EXPECT_TRUE(textsWhole(overview, m_check));
+}
+
+// The settings window keeps its size: its panes are laid out for it.
+TEST_F(WholeTextsTest, TheSettingsWindowKeepsItsSize)
+{
+    write(1);
+    app = startApp();
+    app->openSettings();
+    QWidget *settings = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("settings") && top->isVisible())
+                settings = top;
+        return settings;
+    }));
+    settings->resize(362, 482);
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_EQ(settings->size(), QSize(860, 620));
+    EXPECT_TRUE(textsWhole(settings));
 }
 
 } // namespace

@@ -9,11 +9,7 @@
 //   CORVANE_WALK_STEPS=N      steps of each walk (100)
 //   CORVANE_WALK_SHRINK=1     a failing walk is replayed without ever more of its steps and the
 //                             shortest that still fails is printed (minutes)
-//   CORVANE_WALK_KEYBOARD=1   also checks where the keyboard is after each step
 //   CORVANE_WALK_TELL=1       prints each step as it is taken
-//   CORVANE_WALK_PENDING=1    also what fails for faults still being mended: a grip's twin over
-//                             the terminal, a header or grip let go off the board or with Escape
-//                             or a dropped stream on the way, and the inbox's mark in sight
 
 #include "board/BoardCanvas.h"
 #include "card/CardNode.h"
@@ -42,6 +38,7 @@
 #include "support/walk/UserHands.h"
 #include "support/walk/WalkPlan.h"
 #include "term/TermView.h"
+#include "ui/KeyboardFollowsView.h"
 #include "ui/Keys.h"
 
 #include <QAbstractButton>
@@ -186,6 +183,9 @@ private:
     std::optional<QString> takeStep(const WalkStep &step);
     std::optional<std::pair<QString, QString>> firstFault();
     void settle();
+    // The window in front (a sheet or alert, else the main window) has the keyboard, as a window
+    // manager keeps it.
+    void frontTakesKeyboard() const;
 
     // ---- The window as the user sees it ----
     BoardCanvas *board() const { return store ? dynamic_cast<BoardCanvas *>(store->canvas()) : nullptr; }
@@ -206,9 +206,8 @@ private:
     // Where a drag lets go, in the main window's coordinates: on the board, over the toolbar or
     // the sidebar, or outside the window.
     std::pair<QPoint, QString> somewhereToLetGo(std::mt19937 &random) const;
-    // `anywhere`: let go anywhere, with something else happening now and then while the button
-    // is down; else on the board, undisturbed.
-    std::optional<QString> drag(QWidget *handle, const QString &what, std::mt19937 &random, bool anywhere = true);
+    // Lets go anywhere, with something else happening now and then while the button is down.
+    std::optional<QString> drag(QWidget *handle, const QString &what, std::mt19937 &random);
     // The keys of a command as the user presses them: its terminal keys while a terminal has
     // the keyboard.
     void press(const QKeySequence &keys);
@@ -237,7 +236,6 @@ private:
     QList<Action> m_actions;
     QList<Check> m_checks;
     QStringList m_texts; // of the states served
-    const bool m_pending = walkSetting("CORVANE_WALK_PENDING", 0);
     int m_run = 0;
 };
 
@@ -313,16 +311,7 @@ void WindowWalk::end()
 void WindowWalk::settle()
 {
     runQueued();
-    // As a window manager does, the stand-in gives the keyboard to a sheet or alert as it shows,
-    // and back to the main window once it has gone.
-    if (!m_minimised && !popup()) {
-        QWidget *front = modal() ? modal()->window() : window;
-        if (front->isVisible() && !front->isActiveWindow()
-            && waitUntil([&] { return front->windowHandle() && front->windowHandle()->isExposed(); }, 3s)) {
-            StandInWindowManager::focus(front);
-            waitUntil([&] { return front->isActiveWindow(); }, 3s);
-        }
-    }
+    frontTakesKeyboard();
     waitUntilStill(5s);
     if (BoardCanvas *canvas = board()) {
         waitUntil([&] { return !canvas->camera().moving(); }, 5s);
@@ -334,6 +323,20 @@ void WindowWalk::settle()
                     canvas->widgets(), [](const CardWidget *card) { return card->isVisible() && card->isFrozen(); });
             },
             5s);
+    }
+}
+
+void WindowWalk::frontTakesKeyboard() const
+{
+    // As a window manager does, the stand-in gives the keyboard to a sheet or alert as it shows,
+    // and back to the main window once it has gone.
+    if (m_minimised || popup())
+        return;
+    QWidget *front = modal() ? modal()->window() : window;
+    if (front->isVisible() && !front->isActiveWindow()
+        && waitUntil([&] { return front->windowHandle() && front->windowHandle()->isExposed(); }, 3s)) {
+        StandInWindowManager::focus(front);
+        waitUntil([&] { return front->isActiveWindow(); }, 3s);
     }
 }
 
@@ -432,17 +435,15 @@ std::pair<QPoint, QString> WindowWalk::somewhereToLetGo(std::mt19937 &random) co
     }
 }
 
-std::optional<QString> WindowWalk::drag(QWidget *handle, const QString &what, std::mt19937 &random, bool anywhere)
+std::optional<QString> WindowWalk::drag(QWidget *handle, const QString &what, std::mt19937 &random)
 {
     const std::optional<QPoint> from = reachable(handle, random);
     if (!from)
         return std::nullopt;
-    auto [to, where] = somewhereToLetGo(random);
-    if (!anywhere && where != u"on the board")
-        return std::nullopt;
+    const auto [to, where] = somewhereToLetGo(random);
     const int steps = std::uniform_int_distribution(1, 5)(random);
     // Now and then something else happens while the button is down.
-    const int meanwhile = anywhere ? std::uniform_int_distribution(0, 9)(random) : 9;
+    const int meanwhile = std::uniform_int_distribution(0, 9)(random);
     m_hands.press(window->windowHandle(), *from);
     QString line = QStringLiteral("drag %1 in %2 moves and let go %3").arg(what).arg(steps).arg(where);
     for (int step = 1; step <= steps; ++step) {
@@ -537,7 +538,7 @@ void WindowWalk::buildActions()
         {QStringLiteral("drag a header"), 4, withCard,
          [this](std::mt19937 &random) -> std::optional<QString> {
              CardWidget *card = someCard(random);
-             return drag(header(card), QStringLiteral("the header of ") + named(card), random, m_pending);
+             return drag(header(card), QStringLiteral("the header of ") + named(card), random);
          }},
         {QStringLiteral("drag a grip"), 4, withCard,
          [this](std::mt19937 &random) -> std::optional<QString> {
@@ -545,7 +546,7 @@ void WindowWalk::buildActions()
              // The grip, or its twin over the terminal (OverlaySplit).
              QList<ResizeGrip *> grips;
              for (ResizeGrip *grip : card->findChildren<ResizeGrip *>())
-                 if (grip->isVisible() && (m_pending || grip->parentWidget() == card))
+                 if (grip->isVisible())
                      grips << grip;
              if (grips.isEmpty())
                  return std::nullopt;
@@ -554,7 +555,7 @@ void WindowWalk::buildActions()
              return drag(grip,
                          QStringLiteral("the grip%1 of %2")
                              .arg(twin ? QStringLiteral(" (over the terminal)") : QString(), named(card)),
-                         random, m_pending);
+                         random);
          }},
         {QStringLiteral("zoom"), 2, [this] { return windowFree() && onBoard(); },
          [this](std::mt19937 &random) -> std::optional<QString> {
@@ -786,11 +787,9 @@ void WindowWalk::buildChecks()
              const QStringList faults = check.faults(window);
              return faults.isEmpty() ? std::nullopt : std::optional(faults.join(u'\n'));
          }},
+        {QStringLiteral("inbox mark in sight"), [this] { return inboxFault(); }},
+        {QStringLiteral("keyboard"), [this] { return keyboardFault(); }},
     };
-    if (m_pending)
-        m_checks.append({QStringLiteral("inbox mark in sight"), [this] { return inboxFault(); }});
-    if (walkSetting("CORVANE_WALK_KEYBOARD", 0))
-        m_checks.append({QStringLiteral("keyboard"), [this] { return keyboardFault(); }});
 }
 
 std::optional<QString> WindowWalk::connectionFault()
@@ -904,22 +903,27 @@ std::optional<QString> WindowWalk::keyboardFault() const
 {
     if (m_minimised)
         return std::nullopt;
-    const QWidget *focused = QApplication::focusWidget();
-    const QString holder = focused ? focused->metaObject()->className() : QStringLiteral("nothing");
-    if (QWidget *open = popup())
-        return within(focused, open) || !focused
-            ? std::nullopt
-            : std::optional(QStringLiteral("a popover is open, %1 has the keyboard").arg(holder));
-    if (QWidget *sheet = modal())
-        return within(focused, sheet)
-            ? std::nullopt
-            : std::optional(QStringLiteral("a sheet is open, %1 has the keyboard").arg(holder));
-    if (const std::optional<QString> focusedCard = store->focusedAgentID.peek(); focusedCard && board()) {
-        const CardWidget *card = board()->widget(*focusedCard);
-        if (card && !within(focused, card))
-            return QStringLiteral("%1 is in focus, %2 has the keyboard").arg(*focusedCard, holder);
-    }
-    return std::nullopt;
+    const KeyboardFollowsView *rule = KeyboardFollowsView::of(*store);
+    if (!rule)
+        return QStringLiteral("the window follows no rule of the keyboard");
+    // A card being made, flown to or woken takes the keyboard once it can, within the rule's time;
+    // checks before this one may have given a window time to come or go.
+    waitUntil([&] { return !rule->waiting(); }, 5s);
+    frontTakesKeyboard();
+    if (rule->holds())
+        return std::nullopt;
+    // What its window gives the keys to once in front, which the rule compares.
+    const QWidget *expected = rule->expected();
+    const QWidget *focused = expected ? expected->window()->focusWidget() : QApplication::focusWidget();
+    return QStringLiteral("the keyboard belongs to %1, %2 has it%3")
+        .arg(rule->describe(),
+             focused ? QString::fromLatin1(focused->metaObject()->className()) : QStringLiteral("nothing"),
+             expected && !expected->isActiveWindow()
+                 ? QStringLiteral(" (its window is not in front, %1 is)")
+                       .arg(QApplication::activeWindow()
+                                ? QString::fromLatin1(QApplication::activeWindow()->metaObject()->className())
+                                : QStringLiteral("none"))
+                 : QString());
 }
 
 std::optional<QString> WindowWalk::takeStep(const WalkStep &step)

@@ -35,21 +35,12 @@ using namespace std::chrono_literals;
 namespace corvane::test {
 namespace {
 
-QAction *menuAction(QMenuBar *bar, const QString &menu, const QString &item)
+// The command of `menus` (a menu bar, the tray's menu) whose title starts with `title`.
+QAction *command(const QWidget *menus, const QString &title)
 {
-    for (QAction *top : bar->actions())
-        if (top->text() == menu && top->menu())
-            for (QAction *action : top->menu()->actions())
-                if (action->text() == item)
-                    return action;
-    return nullptr;
-}
-
-// The row of the tray's menu that stands for the agent named `name`.
-QAction *trayRow(const MenuBarContent &tray, const QString &name)
-{
-    for (QAction *action : tray.actions())
-        if (action->text().startsWith(name))
+    // A name in a row stands between left-to-right marks, which the user does not see.
+    for (QAction *action : menus->findChildren<QAction *>())
+        if (QString(action->text()).remove(QChar(0x200E)).startsWith(title))
             return action;
     return nullptr;
 }
@@ -112,13 +103,13 @@ TEST_F(WindowsInFrontTest, EveryCommandThatShowsAWindowBringsItBackWhenMinimised
         {"Ctrl+, for Ajustes", QStringLiteral("settings"),
          [&] { QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier); }},
         {"Corvane › Ajustes…", QStringLiteral("settings"),
-         [&] { menuAction(menus, QStringLiteral("Corvane"), QStringLiteral("Ajustes…"))->trigger(); }},
+         [&] { command(menus, QStringLiteral("Ajustes…"))->trigger(); }},
         {"Corvane › Acerca de Corvane", QStringLiteral("about"),
-         [&] { menuAction(menus, QStringLiteral("Corvane"), QStringLiteral("Acerca de Corvane"))->trigger(); }},
+         [&] { command(menus, QStringLiteral("Acerca de Corvane"))->trigger(); }},
         {"the tray's Abrir Corvane", QStringLiteral("main"),
-         [&] { trayRow(tray, QStringLiteral("Abrir Corvane"))->trigger(); }},
+         [&] { command(&tray, QStringLiteral("Abrir Corvane"))->trigger(); }},
         {"the tray's row of an agent", QStringLiteral("main"),
-         [&] { trayRow(tray, QStringLiteral("Caja"))->trigger(); }},
+         [&] { command(&tray, QStringLiteral("Caja"))->trigger(); }},
         {"a notice's Ir al agente", QStringLiteral("main"),
          [&] {
              notices.respond(
@@ -131,8 +122,8 @@ TEST_F(WindowsInFrontTest, EveryCommandThatShowsAWindowBringsItBackWhenMinimised
         SCOPED_TRACE(c.command);
         QPointer<QWidget> shown = app->openWindow(c.window);
         ASSERT_TRUE(waitUntil([&] { return WindowManager::active(shown) && shown->isActiveWindow(); }));
-        shown->showMinimized();
-        ASSERT_TRUE(waitUntil([&] { return WindowManager::minimised(shown); }));
+        ASSERT_TRUE(WindowManager::minimise(shown));
+        ASSERT_TRUE(waitUntil([&] { return shown->isMinimized(); })) << "Qt hears of it";
         // The command is chosen from the main window, or from outside when that is the one minimised.
         if (shown != window) {
             window->activateWindow();
@@ -208,13 +199,13 @@ TEST_F(WindowsInFrontTest, ATrayRowOpensTheAgentsCardInFocusWithTheWindowOpenOrC
     store->escape();
     ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
 
-    trayRow(tray, QStringLiteral("Caja"))->trigger();
+    command(&tray, QStringLiteral("Caja"))->trigger();
     EXPECT_TRUE(waitUntil([&] { return inFocus(id); })) << "with the window open";
 
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(app->mainWindow());
-    trayRow(tray, QStringLiteral("Caja"))->trigger();
+    command(&tray, QStringLiteral("Caja"))->trigger();
     window = app->mainWindow();
     ASSERT_TRUE(window);
     EXPECT_TRUE(waitUntil([&] { return inFocus(id); })) << "with the window closed";

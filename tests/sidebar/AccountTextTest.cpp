@@ -1,5 +1,6 @@
 // What the accounts panel and an account's detail say about usage.
 #include "ui/AccountText.h"
+#include "link/Names.h"
 #include "ui/UsageMeters.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(AccountText, RowStatusAndTip)
     Account out = signedIn();
     out.auth.reset();
     EXPECT_EQ(AccountText::rowStatus(out, now).kind, AccountText::RowStatus::Kind::signedOut);
-    EXPECT_EQ(AccountText::rowTip(out, now), QStringLiteral("Trabajo: sin sesión"));
+    EXPECT_EQ(AccountText::rowTip(out, now), Names::inLine("Trabajo") + ": sin sesión");
 
     const Account bare = signedIn();
     EXPECT_EQ(AccountText::rowStatus(bare, now).kind, AccountText::RowStatus::Kind::noWindow);
@@ -84,7 +85,8 @@ TEST(AccountText, HeadlineAndMeters)
     all.monthly = LimitWindow{30, std::nullopt};
     all.scoped = QList<ScopedLimit>{{QStringLiteral("Opus"), 5, std::nullopt}};
     EXPECT_FALSE(AccountText::headline(all).monthly);
-    EXPECT_EQ(titles(all), (QStringList{"Límite semanal", "Límite mensual", "Límite semanal de Opus"}));
+    EXPECT_EQ(titles(all),
+              (QStringList{"Límite semanal", "Límite mensual", "Límite semanal de " + Names::inLine("Opus")}));
 
     const Account::Limits none;
     EXPECT_FALSE(AccountText::headline(none).window);

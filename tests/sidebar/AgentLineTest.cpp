@@ -1,5 +1,6 @@
 // What an agent's row says under and beside its name.
 #include "SidebarValues.h"
+#include "link/Names.h"
 
 #include "sidebar/AgentLine.h"
 
@@ -58,8 +59,8 @@ TEST(AgentLine, StateBesideTheName)
     Account account;
     account.id = QStringLiteral("a1");
     account.label = QStringLiteral("Trabajo");
-    EXPECT_TRUE(AgentLine::tip(onAccount, {account}).endsWith(QStringLiteral(" · Trabajo")));
-    EXPECT_EQ(AgentLine::tip(onAccount, {}), QStringLiteral("r · ") + label(Status::ready));
+    EXPECT_TRUE(AgentLine::tip(onAccount, {account}).endsWith(" · " + Names::inLine("Trabajo")));
+    EXPECT_EQ(AgentLine::tip(onAccount, {}), Names::inLine("r") + " · " + label(Status::ready));
 }
 
 TEST(AgentLine, TheNameKeepsHalfTheRoomAndTheRoleGivesWayThenGoes)

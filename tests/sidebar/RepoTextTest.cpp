@@ -1,5 +1,6 @@
 // What the git chip and its detail say, and when they allow an action.
 #include "sidebar/RepoText.h"
+#include "link/Names.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(RepoText, ChipParts)
 TEST(RepoText, SummaryListsWhatIsPending)
 {
     EXPECT_EQ(RepoText::summary(repo(QStringLiteral("origin/main"), 3, 2, 1)),
-              QStringLiteral("main · 3 por subir · 2 por traer · 1 sin commit"));
+              Names::inLine("main") + " · 3 por subir · 2 por traer · 1 sin commit");
     RepoStatus closed = repo(QStringLiteral("origin/main"), 0, 0, 0);
     closed.branch.reset();
     closed.pullRequest = pull(QStringLiteral("closed"));

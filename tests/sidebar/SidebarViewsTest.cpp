@@ -4,6 +4,7 @@
 // fades on a stepped clock, what a screen reader finds in it, and its menus' reach to
 // the file manager. Pictures land in the build's screens/sidebar folder.
 #include "SidebarValues.h"
+#include "support/Unmarked.h"
 
 #include "mascot/AccountDetail.h"
 #include "platform/Appearance.h"
@@ -145,7 +146,7 @@ TEST_F(SidebarViewsTest, ALongNameAndBranchAreCutInsideTheGitDetail)
     runQueued();
     QStringList shown;
     for (QLabel *label : detail.findChildren<QLabel *>()) {
-        shown << label->text();
+        shown << unmarked(label->text());
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
     }
     // The branch keeps both its ends; the name keeps its start.
@@ -377,10 +378,10 @@ TEST_F(SidebarViewsTest, ALongAccountNameEndsInAnEllipsis)
     ASSERT_TRUE(row);
     QLabel *name = nullptr;
     for (QLabel *label : row->findChildren<QLabel *>())
-        if (label->text().startsWith(u"Cuenta"))
+        if (unmarked(label->text()).startsWith(u"Cuenta"))
             name = label;
     ASSERT_TRUE(name);
-    EXPECT_TRUE(name->text().endsWith(u'…')) << name->text().toStdString();
+    EXPECT_TRUE(unmarked(name->text()).endsWith(u'…')) << name->text().toStdString();
     EXPECT_LE(QFontMetricsF(name->font()).horizontalAdvance(name->text()), name->contentsRect().width() + 0.5);
     save(panel, QStringLiteral("account-long-name"));
 }
@@ -436,11 +437,11 @@ TEST_F(SidebarViewsTest, TheAccountDetailCutsWithAnEllipsisAndStaysOnTheScreen)
     expectNothingCut(detail, "account detail");
     QStringList texts;
     for (QLabel *label : detail->findChildren<QLabel *>())
-        texts << label->text();
+        texts << unmarked(label->text());
     for (const QString &text : texts)
         EXPECT_FALSE(text.contains(u'…') && !text.endsWith(u'…') && !text.startsWith(u"A ")) << text.toStdString();
     EXPECT_TRUE(std::ranges::any_of(texts, [](const QString &text) {
-        return text.startsWith(u"A Oficina") && text.endsWith(u"terminar");
+        return text.startsWith(u"A Ofic") && text.endsWith(u"terminar");
     })) << texts.join(u" | ").toStdString();
     QAbstractButton *remove = button(detail, QStringLiteral("Eliminar"));
     QAbstractButton *refresh = button(detail, QStringLiteral("Actualizar"));
@@ -492,7 +493,7 @@ TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
         QStringList list;
         for (AccountRow *row : panel.findChildren<AccountRow *>())
             if (row->isVisible())
-                list << QTextDocumentFragment::fromHtml(row->toolTip()).toPlainText();
+                list << unmarked(QTextDocumentFragment::fromHtml(row->toolTip()).toPlainText());
         return list;
     };
     EXPECT_EQ(labels(), (QStringList{"Casa <i>&</i>: sin sesión", "Max. 5 horas: 42 %. 7 días: 71 %."}));

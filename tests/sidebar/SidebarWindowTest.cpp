@@ -299,7 +299,7 @@ TEST_F(SidebarWindowTest, SixProjectsThreeRoutinesAndANestedFolderInLightAndDark
         return toggle != nullptr;
     }));
     EXPECT_TRUE(tree().viewport()->isAncestorOf(toggle));
-    EXPECT_EQ(tree().geometry().bottom() + 1 + 6, sidebar->accounts()->geometry().top());
+    EXPECT_EQ(tree().geometry().bottom() + 1 + 6, sidebar->accounts()->mapTo(sidebar, QPoint()).y());
     screen(QStringLiteral("sidebar-light"), sidebar);
 
     Look::shared().apply(Look::Choice::dark);

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "link/Names.h"
 
 #include "link/Guarded.h"
 #include "platform/Defaults.h"
@@ -348,7 +349,7 @@ TEST_F(ActionsTest, AConfirmedDeleteThatCannotBeSentSaysSo)
 
     store->setProblem(std::nullopt);
     EXPECT_FALSE(QCoro::waitFor(store->deleteRoutine(routine(false))));
-    EXPECT_EQ(store->problem.peek(), QStringLiteral("No se eliminó la tarea «Limpieza»: no hay conexión."));
+    EXPECT_EQ(store->problem.peek(), "No se eliminó la tarea «" + Names::inLine("Limpieza") + "»: no hay conexión.");
     EXPECT_TRUE(runner.requests().isEmpty());
 }
 
@@ -564,7 +565,7 @@ TEST_F(ActionsTest, RemovingConfirmsWithTheRightTexts)
          {std::pair{plain, "La carpeta no se toca. Puedes volver a agregarla cuando quieras."},
           std::pair{pictured, "La carpeta no se toca. La imagen que le pusiste se borra."}}) {
         auto removing = store->removeProject(value);
-        EXPECT_EQ(store->confirming.peek()->title, QStringLiteral("¿Quitar p1 de Corvane?"));
+        EXPECT_EQ(store->confirming.peek()->title, "¿Quitar " + Names::inLine("p1") + " de Corvane?");
         EXPECT_EQ(store->confirming.peek()->message, QString::fromUtf8(message));
         store->confirming.peek()->answer(false);
         QCoro::waitFor(std::move(removing));
@@ -573,7 +574,7 @@ TEST_F(ActionsTest, RemovingConfirmsWithTheRightTexts)
     account.id = QStringLiteral("acc");
     account.label = QStringLiteral("Casa");
     auto removing = store->removeAccount(account);
-    EXPECT_EQ(store->confirming.peek()->title, QStringLiteral("¿Eliminar Casa?"));
+    EXPECT_EQ(store->confirming.peek()->title, "¿Eliminar " + Names::inLine("Casa") + "?");
     store->confirming.peek()->answer(true);
     QCoro::waitFor(std::move(removing));
     EXPECT_EQ(sent(1)[0].method + ' ' + sent(1)[0].path.toUtf8(), QByteArray("DELETE api/accounts/acc"));

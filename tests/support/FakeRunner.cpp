@@ -266,6 +266,8 @@ bool FakeRunner::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         answer = m_fallback(received);
     if (!answer && received.method == "GET" && received.path == QLatin1String("api/state"))
         answer = FakeReply::json(m_state);
+    if (!answer && received.method == "PATCH" && received.path.startsWith(QLatin1String("api/agents/")))
+        answer = FakeReply::empty();
     const FakeReply reply = answer.value_or(FakeReply::empty(404));
     write(request, socket, reply);
     emit requestAnswered(received, reply);

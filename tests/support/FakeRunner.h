@@ -61,8 +61,9 @@ struct FakeReply {
 // their WebSocket upgrade is refused.
 //
 // Unscripted: the fallback answers when one is set and has an answer (see setFallback); else
-// "GET api/state" answers the current state (see setState/pushSnapshot) and any other request
-// 404 with no body.
+// "GET api/state" answers the current state (see setState/pushSnapshot), a change of an agent
+// ("PATCH api/agents/<id>": a frame the board stores, a name) 204 as a runner takes it, and any
+// other request 404 with no body.
 //
 // Its pages open as the runner's do: "login?token=<token>&next=<path>" sets a session cookie and
 // goes on to `next`; a request with that cookie counts as authorised like one with the token.

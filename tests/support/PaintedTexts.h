@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Unmarked.h"
+
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -9,6 +11,7 @@
 #include <QStringList>
 #include <QTextItem>
 
+#include <algorithm>
 #include <optional>
 
 namespace corvane::test {
@@ -29,6 +32,29 @@ public:
     QPaintEngine *paintEngine() const override { return &m_engine; }
     const QStringList &texts() const { return m_engine.texts; }
     const QList<Run> &runs() const { return m_engine.runs; }
+
+    // What a reader sees, line by line from the top: the runs of each line (those that share a
+    // baseline) from left to right, without the marks that only steer a run's direction. A line
+    // of Spanish with a name in Hebrew reads "פרויקט שלום · 3 mensajes" when it is laid out
+    // right, and "mensajes 3 · פרויקט שלום" when the name took the line into its own direction.
+    QStringList lines() const
+    {
+        QList<Run> sorted = m_engine.runs;
+        const auto baseline = [](const Run &run) { return qRound(run.box.top() + run.ascent); };
+        std::ranges::stable_sort(sorted, [&](const Run &a, const Run &b) {
+            return baseline(a) != baseline(b) ? baseline(a) < baseline(b) : a.box.left() < b.box.left();
+        });
+        QStringList read;
+        for (qsizetype i = 0; i < sorted.size(); ++i) {
+            if (i == 0 || baseline(sorted[i]) != baseline(sorted[i - 1]))
+                read << QString();
+            read.last() += sorted[i].text;
+        }
+        for (QString &line : read)
+            line = unmarked(line).simplified();
+        read.removeAll(QString());
+        return read;
+    }
 
 protected:
     int metric(PaintDeviceMetric metric) const override

@@ -1,16 +1,21 @@
 #include "support/TextCheck.h"
 
 #include "support/PaintedTexts.h"
+#include "support/Unmarked.h"
 #include "ui/CutLabel.h"
 #include "ui/Painting.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -144,6 +149,26 @@ bool covered(const QWidget *widget, const QWidget *window)
     return false;
 }
 
+// Whether, on a board of `pans`, the texts of `a` and `b` meet in `area` only because one card was
+// laid over another: the card stacked above hides what lies beneath it there.
+bool underAnotherCard(const QWidget *a, const QWidget *b, const QRectF &area, const QList<const QWidget *> &pans,
+                      const QWidget *window)
+{
+    const auto cardOf = [&](const QWidget *widget) -> const QWidget * {
+        for (const QWidget *each = widget; each->parentWidget(); each = each->parentWidget())
+            if (pans.contains(each->parentWidget()))
+                return each;
+        return nullptr;
+    };
+    const QWidget *cardA = cardOf(a);
+    const QWidget *cardB = cardOf(b);
+    if (!cardA || !cardB || cardA == cardB || cardA->parentWidget() != cardB->parentWidget())
+        return false;
+    const QObjectList &stack = cardA->parentWidget()->children();
+    const QWidget *above = stack.indexOf(cardA) > stack.indexOf(cardB) ? cardA : cardB;
+    return QRectF(above->mapTo(window, QPoint()), above->size()).contains(area);
+}
+
 // The widget's own text, for the controls that carry one.
 QString ownText(const QWidget *widget)
 {
@@ -205,10 +230,56 @@ bool typedIn(const QWidget *widget)
     return qobject_cast<const QLineEdit *>(widget) != nullptr;
 }
 
+// Whether a menu item's title reads an "&" as the mark of its shortcut key: the application
+// gives its items no such keys, so a lone "&" is a name's, shown as a line under the next letter.
+bool marksAShortcut(const QString &title)
+{
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title[i] != u'&')
+            continue;
+        if (i + 1 < title.size() && title[i + 1] == u'&')
+            ++i;
+        else
+            return true;
+    }
+    return false;
+}
+
+// The menus a widget opens: its own (a picker's, a button's) and those of their items.
+QList<const QMenu *> menusOf(const QWidget *widget)
+{
+    QList<const QMenu *> menus;
+    if (const auto *menu = qobject_cast<const QMenu *>(widget))
+        menus << menu;
+    for (const QMenu *menu : widget->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        menus << menu;
+    for (qsizetype i = 0; i < menus.size(); ++i)
+        for (const QAction *action : menus[i]->actions())
+            if (action->menu() && !menus.contains(action->menu()))
+                menus << action->menu();
+    return menus;
+}
+
+// The text a closed picker shows and the room its field leaves it, in the picker's pixels.
+std::pair<QString, QRectF> pickerLabel(const QComboBox *picker)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.currentText = picker->currentText();
+    option.editable = picker->isEditable();
+    const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                        picker);
+    // The style draws the label a pixel inside its field on either side.
+    return {picker->currentText(), QRectF(field).adjusted(1, 0, -1, 0)};
+}
+
 } // namespace
 
-void TextCheck::cutFault(const QWidget *widget, const QString &whole, const QString &shown, QStringList &found) const
+void TextCheck::cutFault(const QWidget *widget, const QString &marked, const QString &shownMarked,
+                         QStringList &found) const
 {
+    const QString whole = unmarked(marked);
+    const QString shown = unmarked(shownMarked);
     if (whole.trimmed().isEmpty() || shown.simplified() == whole.simplified())
         return;
     if (shown.trimmed().isEmpty() || shown == QStringLiteral("…"))
@@ -216,8 +287,10 @@ void TextCheck::cutFault(const QWidget *widget, const QString &whole, const QStr
     else if (letters(shown) < fewestLetters)
         found << QStringLiteral("%1 %2: cut to %3").arg(named(widget), quoted(whole), quoted(shown));
     else if (!data.isEmpty() && std::ranges::none_of(data, [&](const QString &text) {
-                 // A view may show a piece of it: a name's start, a command's first line, a file's name.
-                 return whole.contains(text.left(dataStart)) || text.contains(whole.trimmed());
+                 // A view may show a piece of it: a name's start, a command's first line, a file's name;
+                 // a name of several lines shows on one.
+                 return whole.contains(text.left(dataStart)) || text.contains(whole.trimmed())
+                     || whole.simplified().contains(text.simplified().left(dataStart));
              }))
         found << QStringLiteral("%1 %2: the application's own words cut to %3")
                      .arg(named(widget), quoted(whole), quoted(shown));
@@ -226,6 +299,9 @@ void TextCheck::cutFault(const QWidget *widget, const QString &whole, const QStr
 QStringList TextCheck::faults(const QWidget *window) const
 {
     QStringList found;
+    // A window's title is one line, whatever name it holds.
+    if (window->isWindow() && window->windowTitle().contains(QRegularExpression(QStringLiteral("\\R"))))
+        found << QStringLiteral("%1's title %2: more than one line").arg(named(window), quoted(window->windowTitle()));
     QList<Drawn> drawn;
     QList<const QWidget *> widgets{window};
     for (const QWidget *child : window->findChildren<QWidget *>())
@@ -252,6 +328,17 @@ QStringList TextCheck::faults(const QWidget *window) const
 
         if (const auto *label = qobject_cast<const CutLabel *>(widget))
             cutFault(widget, label->fullText(), own, found);
+        // A closed picker draws its choice through the style, which cuts it without "…".
+        if (const auto *picker = qobject_cast<const QComboBox *>(widget)) {
+            const auto &[text, room] = pickerLabel(picker);
+            if (QFontMetricsF(picker->font()).horizontalAdvance(text) > room.width() + edgeSlack)
+                found << QStringLiteral("%1 %2: cut at the picker's edge").arg(named(widget), quoted(text));
+        }
+        for (const QMenu *menu : menusOf(widget))
+            for (const QAction *action : menu->actions())
+                if (marksAShortcut(action->text()))
+                    found << QStringLiteral("%1 %2: its \"&\" shows as a shortcut's mark")
+                                 .arg(named(widget), quoted(action->text()));
 
         PaintedTexts painted(widget->size());
         // What the widget's paint tells, also of pictures it draws first and then copies.
@@ -266,7 +353,7 @@ QStringList TextCheck::faults(const QWidget *window) const
 
         const QPointF origin = widget->mapTo(window, QPoint());
         for (const PaintedTexts::Run &run : painted.runs()) {
-            if (run.text.trimmed().isEmpty() || typedIn(widget))
+            if (unmarked(run.text).trimmed().isEmpty() || typedIn(widget))
                 continue;
             const QRectF ink = letters(run).translated(origin);
             QRectF room = shown.opened(shown.rect);
@@ -287,7 +374,8 @@ QStringList TextCheck::faults(const QWidget *window) const
             if (drawn[i].text == drawn[j].text || drawn[i].panned != drawn[j].panned)
                 continue;
             const QRectF both = drawn[i].ink & drawn[j].ink;
-            if (both.width() > 1 && both.height() > 1)
+            if (both.width() > 1 && both.height() > 1
+                && !underAnotherCard(drawn[i].widget, drawn[j].widget, both, pans, window))
                 found << QStringLiteral("%1 %2 and %3 %4: drawn over each other")
                              .arg(named(drawn[i].widget), quoted(drawn[i].text), named(drawn[j].widget),
                                   quoted(drawn[j].text));

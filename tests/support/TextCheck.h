@@ -10,8 +10,9 @@ class QWidget;
 namespace corvane::test {
 
 // Finds the texts of a window a user cannot read whole: cut without "…" by their widget, a parent
-// or a painter's clip; cut to a few letters or to nothing; a label or button with a text and no
-// room; a text drawn over another. Labels, buttons and the texts the application paints itself
+// or a painter's clip, or at a closed picker's edge; cut to a few letters or to nothing; a label
+// or button with a text and no room; a text drawn over another; a menu item whose "&" reads as a
+// shortcut's mark; a window title of more than one line. Labels, buttons and the texts the application paints itself
 // all reach the painter, so the check reads what a paint of each widget draws, in the rect it
 // draws it; the shared text painter (Painting::text) also tells it of texts cut to nothing.
 //

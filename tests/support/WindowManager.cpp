@@ -3,6 +3,7 @@
 #include "support/Wait.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -81,6 +82,9 @@ xcb_window_t topLevelOf(xcb_window_t window)
 // How long a loaded machine may take to bring the manager up.
 constexpr std::chrono::seconds startTimeout(20);
 
+// How long a request to minimise may go unanswered before it is asked again.
+constexpr qint64 askAgainMs = 1000;
+
 // ICCCM's WM_STATE of a window the manager keeps as an icon.
 constexpr uint32_t iconicState = 3;
 
@@ -114,17 +118,17 @@ WindowManager::WindowManager()
     }
     // Managing once it names its check window on the root; Qt reads what it supports from the
     // root's properties as they change, which the wait lets it do.
-    const bool managing = m_process > 0
-        && waitUntil(
-                              [this] {
-                                  return firstValue(rootWindow(), "_NET_SUPPORTING_WM_CHECK").value_or(XCB_NONE)
-                                      != XCB_NONE
-                                      || waitpid(m_process, nullptr, WNOHANG) != 0;
-                              },
-                              startTimeout);
-    if (!managing || waitpid(m_process, nullptr, WNOHANG) != 0) {
+    const auto managing = [] {
+        return firstValue(rootWindow(), "_NET_SUPPORTING_WM_CHECK").value_or(XCB_NONE) != XCB_NONE;
+    };
+    const auto ended = [this] {
+        if (m_process > 0 && waitpid(m_process, nullptr, WNOHANG) != 0)
+            m_process = -1; // gone, and reaped
+        return m_process <= 0;
+    };
+    if (ended() || !waitUntil([&] { return managing() || ended(); }, startTimeout) || ended()) {
         m_failure = QStringLiteral("openbox did not come up on the test's display");
-        m_process = -1;
+        stop();
         return;
     }
     runQueued();
@@ -140,6 +144,32 @@ WindowManager::~WindowManager()
     if (m_failure.isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no window manager: " << m_failure.toStdString();
+}
+
+bool WindowManager::minimise(const QWidget *window)
+{
+    if (!display())
+        return false;
+    // ICCCM's request to the manager: a WM_CHANGE_STATE message to the root, for the iconic state.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom("WM_CHANGE_STATE");
+    message.data.data32[0] = iconicState;
+    QElapsedTimer asked;
+    return waitUntil([&] {
+        if (minimised(window))
+            return true;
+        if (!asked.isValid() || asked.hasExpired(askAgainMs)) {
+            xcb_send_event(display(), 0, rootWindow(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&message));
+            xcb_flush(display());
+            asked.start();
+        }
+        return false;
+    });
 }
 
 bool WindowManager::minimised(const QWidget *window)

@@ -29,6 +29,10 @@ public:
     // A test that needs it asserts this: without it, it would pass on the faults it looks for.
     ::testing::AssertionResult started() const;
 
+    // Asks the manager to minimise `window`, as its button in the title bar does, and waits until
+    // it is. Asked again now and then: right after it restored a window, openbox may let the
+    // request pass, as a click would on a button not drawn yet.
+    static bool minimise(const QWidget *window);
     // Whether the manager keeps `window` minimised (iconic).
     static bool minimised(const QWidget *window);
     // Whether `window` is the one the manager made active, the one that gets the keyboard.

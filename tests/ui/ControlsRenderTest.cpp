@@ -149,26 +149,6 @@ TEST_P(ControlsTest, DisabledPillsFadeAndPrimaryFollowsTheAccent)
     EXPECT_NEAR(disabled.red(), 0.45 * pink.red() + 0.55 * ground.red(), 8);
 }
 
-TEST_P(ControlsTest, KeyboardFocusDrawsTheAccentRing)
-{
-    QWidget window;
-    auto *layout = new QHBoxLayout(&window);
-    auto *first = new PillButton(QStringLiteral("Uno"), PillButton::Kind::soft);
-    auto *second = new PillButton(QStringLiteral("Dos"), PillButton::Kind::soft);
-    layout->addWidget(first);
-    layout->addWidget(second);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    first->setFocus(Qt::OtherFocusReason);
-    corvane::test::pressTab();
-    ASSERT_TRUE(second->hasFocus());
-    const QImage ringed = shot(second, dark(), QStringLiteral("pill-focused"));
-    const QImage plain = shot(first, dark(), QStringLiteral("pill-unfocused"));
-    const QColor accent = tones(Accent::blue).c500;
-    EXPECT_TRUE(near(at(ringed, second->width() / 2.0, 0.5), accent, 30));
-    EXPECT_FALSE(near(at(plain, first->width() / 2.0, 0.5), accent, 30));
-}
-
 TEST_P(ControlsTest, PillToggleShowsItsStateInTheTrack)
 {
     PillToggle toggle(QStringLiteral("Notificar"));

@@ -1,5 +1,7 @@
 #include "updates/Installation.h"
 
+#include "ui/TrayMark.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +69,11 @@ TEST(InstallationTest, InstallsAndReinstallsAVersion)
     EXPECT_TRUE(entry.contains("Exec=" + desktopExecArgument(installation.launcherProgram()))) << entry.constData();
     EXPECT_TRUE(entry.contains("Icon=" + QFile::encodeName(installation.provenFolder() + u"/corvane.svg"_qs)))
         << entry.constData();
+    // The tray's marks go where panels look their names up, in the icon theme beside the entry.
+    for (const bool awake : {false, true}) {
+        const QString icon = root.filePath(u"icons/hicolor/symbolic/apps/"_qs) + TrayMark::iconName(awake) + u".svg"_qs;
+        EXPECT_EQ(read(icon), TrayMark::symbolicSvg(awake)) << icon.toStdString();
+    }
 
     // The same version again replaces the files its folder holds.
     write(build + u"/corvane"_qs, "#!/bin/sh\necho dos\n", true);

@@ -1,8 +1,11 @@
 #include "updates/UpdateNotice.h"
 #include "UpdateFixture.h"
 #include "WidgetFinds.h"
+#include "support/PaintedTexts.h"
+#include "support/TextCheck.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/WrappedText.h"
 #include "ui/ZozevClock.h"
 #include "updates/NoticeLook.h"
 #include "updates/NoticeParts.h"
@@ -122,6 +125,42 @@ TEST_F(UpdateNoticeTest, LeadsFromAnOfferToAReadyUpdate)
         countsAgents |= label->text() == u"Reiniciar detiene 2 agentes. Después podrás reanudarlos.";
     EXPECT_TRUE(countsAgents);
     test::keep(*notice.detail(), u"updates"_qs, u"ready-detail"_qs);
+}
+
+// Notes of any length and script read whole within the detail's width: a word longer than a line
+// breaks where it must, so the other notes keep to the popover, and a note in Arabic starts
+// beside its dot.
+TEST_F(UpdateNoticeTest, NotesOfAnyLengthAndScriptReadWhole)
+{
+    const QString address = u"https://example.com/"_qs + QString(100, u'x');
+    ASSERT_EQ(address.size(), 120);
+    const QString arabic = u"تحسينات في السرعة والاستقرار"_qs;
+    QByteArray offer = item(u"0.3.0"_qs, test::releaseArchive(u"0.3.0"_qs));
+    // The notes are no part of what is signed.
+    offer.replace("<corvane:note>Novedad</corvane:note>",
+                  "<corvane:note>Se lee en " + address.toUtf8() + "</corvane:note><corvane:note>" + arabic.toUtf8()
+                      + "</corvane:note><corvane:note>Una novedad corta</corvane:note>");
+    serveFeed(offer);
+    UpdateEngine &updates = engine();
+    UpdateNotice notice(updates, UpdateNotice::Host{});
+    notice.resize(260, 48);
+    updates.check(false);
+    ASSERT_TRUE(settled(updates, {Kind::available}));
+    QTest::mouseClick(&notice, Qt::LeftButton);
+    ASSERT_TRUE(notice.detail());
+    QWidget *detail = notice.detail()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    test::keep(*detail, u"updates"_qs, u"notes-any-script"_qs);
+    EXPECT_TRUE(test::textsWhole(detail));
+    for (WrappedText *note : detail->findChildren<WrappedText *>()) {
+        SCOPED_TRACE(note->text().toStdString());
+        const QRect shown(note->mapTo(detail, QPoint()), note->size());
+        EXPECT_LE(shown.right(), detail->width()) << "the note runs past the popover's edge";
+        test::PaintedTexts painted(note->size());
+        note->render(&painted);
+        ASSERT_FALSE(painted.runs().isEmpty()) << "drawn as nothing";
+        EXPECT_LT(painted.runs().first().box.left(), 2) << "the note starts beside its dot";
+    }
 }
 
 // An offered update's symbol is in the accent, and in a new accent at once.
@@ -257,9 +296,9 @@ TEST(NotesListTest, NotesWrapBesideTheirDotsAndClearTheScrollBar)
     ASSERT_TRUE(scroll->verticalScrollBar()->isVisible()) << "enough notes to scroll";
     const QWidget *viewport = scroll->viewport();
     int whole = 0;
-    for (const QLabel *label : scroll->widget()->findChildren<QLabel *>()) {
+    for (const WrappedText *label : scroll->widget()->findChildren<WrappedText *>()) {
         if (!notes.contains(label->text()))
-            continue; // the dot is no part of the note's text
+            continue;
         ++whole;
         const QRect shown(label->mapTo(viewport, QPoint(0, 0)), label->size());
         EXPECT_LE(shown.right(), viewport->width() - 1) << "under the scroll bar";

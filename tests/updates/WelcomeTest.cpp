@@ -1,5 +1,6 @@
 #include "../store/StoreFixture.h"
 #include "WidgetFinds.h"
+#include "link/Names.h"
 #include "support/FakeRunner.h"
 #include "support/LightLeftovers.h"
 #include "support/Wait.h"
@@ -104,21 +105,24 @@ TEST(WelcomeRulesTest, ReadinessAndDetailTexts)
     EXPECT_EQ(WelcomeRules::readiness(u"0.9"_qs, std::nullopt), u"Sin sesión · 0.9");
 
     ImportCandidate web = candidate(u"/home/ana/web"_qs, 1000);
+    // The place is a name of its own inside the line: a folder named in Arabic keeps the count after it.
     EXPECT_EQ(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000 + 3 * 86400),
-              u"~/web · 3 conversaciones · hace 3 días");
+              Names::inLine(u"~/web"_qs) + u" · 3 conversaciones · hace 3 días"_qs);
     EXPECT_EQ(WelcomeRules::candidateDetail(web, u"/home/an"_qs, 1000 + 7200),
-              u"/home/ana/web · 3 conversaciones · hace 2 horas");
+              Names::inLine(u"/home/ana/web"_qs) + u" · 3 conversaciones · hace 2 horas"_qs);
     web.remote = u"git@x:web"_qs;
-    EXPECT_TRUE(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000).startsWith(u"git@x:web · "));
+    EXPECT_TRUE(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000)
+                    .startsWith(Names::inLine(u"git@x:web"_qs) + u" · "_qs));
 
     const std::pair<qint64, const char *> counts[] = {
-        {0, "git@x:web · 0 conversaciones · hace 2 horas"},
-        {1, "git@x:web · 1 conversación · hace 2 horas"},
-        {2, "git@x:web · 2 conversaciones · hace 2 horas"},
+        {0, " · 0 conversaciones · hace 2 horas"},
+        {1, " · 1 conversación · hace 2 horas"},
+        {2, " · 2 conversaciones · hace 2 horas"},
     };
     for (const auto &[sessions, text] : counts) {
         web.sessions = sessions;
-        EXPECT_EQ(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000 + 7200), QString::fromUtf8(text));
+        EXPECT_EQ(WelcomeRules::candidateDetail(web, u"/home/ana"_qs, 1000 + 7200),
+                  Names::inLine(u"git@x:web"_qs) + QString::fromUtf8(text));
     }
 }
 
@@ -223,7 +227,8 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
 
     snapshot.projects = {project(u"docs"_qs, u"/srv/docs"_qs), project(u"api"_qs, u"/srv/api"_qs)};
     store->apply(snapshot);
-    EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).contains(u"¿Qué hago en api?"); })); // most recent
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return texts(welcome).contains("¿Qué hago en " + Names::inLine("api") + "?"); })); // most recent
     test::keep(welcome, u"first-run"_qs, u"finish"_qs);
     QPushButton *launch = button(welcome, u"Lanzar agente"_qs);
     ASSERT_TRUE(launch && launch->isEnabled());
@@ -251,7 +256,7 @@ TEST_F(WelcomeSheetTest, ALongPlaceIsShortenedInTheMiddle)
             detail = label;
     ASSERT_TRUE(detail) << texts(welcome).join(u" | ").toStdString();
     EXPECT_NE(detail->text(), whole);
-    EXPECT_TRUE(detail->text().startsWith(u"/srv/"_qs)) << detail->text().toStdString();
+    EXPECT_TRUE(detail->text().startsWith(Names::inLine(u"/srv/"_qs).chopped(1))) << detail->text().toStdString();
     EXPECT_TRUE(detail->text().contains(u'…'));
     const QRect shown(detail->mapTo(&welcome, QPoint(0, 0)), detail->size());
     EXPECT_LE(shown.right(), welcome.width() - 22);

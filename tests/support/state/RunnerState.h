@@ -20,11 +20,12 @@ namespace corvane::test {
 //   "import"          the import candidates ("api/import")
 //   "folders"         {folder: its subfolders} ("api/fs/dirs")
 //   "terminals"       {terminal session: what its terminal shows when it opens}
-//   "faults"          routes that fail: {"method", "path", "status", "error"}, or {"method",
-//                     "path", "drop": true} to close the connection unanswered; without
-//                     "method", every method of the path. A stream ("ws/events",
-//                     "ws/term/<session>") with "drop": true drops, and drops again each time
-//                     it opens, until the file no longer lists it
+//   "faults"          routes that fail: {"method", "path", "status", "error"}, {"method",
+//                     "path", "drop": true} to close the connection unanswered, or {"method",
+//                     "path", "hang": true} to leave it open and silent (an action that takes
+//                     long); without "method", every method of the path. A stream
+//                     ("ws/events", "ws/term/<session>") with "drop": true drops, and drops
+//                     again each time it opens, until the file no longer lists it
 // Each list of the snapshot holds objects with an "id"; the edits below find them by it. A new
 // version of the file starts everything afresh, terminals included.
 class RunnerState : public QObject {

@@ -119,6 +119,8 @@ std::optional<FakeReply> StateRoutes::fault(const RecordedRequest &request) cons
             continue;
         if (fault.value(QStringLiteral("drop")).toBool())
             return FakeReply::drop();
+        if (fault.value(QStringLiteral("hang")).toBool())
+            return FakeReply::hang();
         const int status = fault.value(QStringLiteral("status")).toInt(500);
         const QJsonValue error = fault.value(QStringLiteral("error"));
         return error.isString() ? FakeReply::error(status, error.toString()) : FakeReply::json(QJsonObject(), status);
