@@ -169,9 +169,10 @@ void KeyboardFollowsView::tryClaim()
         return;
     const CanvasHost *canvas = m_store.canvas();
     QWidget *part = canvas ? canvas->keyboardPart(*m_claim) : nullptr;
-    // Until the card can take it (made, awake, near enough to show its terminal), the board holds
-    // it, rather than the control that had it: its keys are the selected card's.
-    if (!part || !part->isVisible()) {
+    // Until the card can take it (made, awake, near enough to show its terminal, its page shown
+    // rather than its picture), the board holds it, rather than the control that had it: its keys
+    // are the selected card's.
+    if (!part || !part->isVisible() || (part->focusProxy() && !part->focusProxy()->isVisible())) {
         QWidget *surface = board();
         if (surface && surface->isVisible() && !overlay() && surface->window()->focusWidget() != surface)
             put(surface);
@@ -310,11 +311,21 @@ bool KeyboardFollowsView::eventFilter(QObject *watched, QEvent *event)
         if (!onBoard(hidden))
             break;
         // A far card's terminal keeps the keyboard while the card shows its summary: the card
-        // still names it, and it has the keys back when the card is near again.
+        // still names it, and it has the keys back when the card is near again. A page that
+        // shows as its picture while the camera moves takes them back once it shows again; the
+        // board holds them meanwhile.
         const CanvasHost *canvas = m_store.canvas();
-        for (const std::optional<QString> &id : {m_focused, m_selected})
-            if (id && canvas && hidden == focus && canvas->keyboardPart(*id) == focus)
+        for (const std::optional<QString> &id : {m_focused, m_selected}) {
+            QWidget *part = id && canvas ? canvas->keyboardPart(*id) : nullptr;
+            if (!part || !(part == focus || part->isAncestorOf(focus)))
+                continue;
+            if (hidden == part)
                 return false;
+            if (part->isAncestorOf(hidden)) {
+                toCard(*id);
+                return false;
+            }
+        }
         // Anything else out of sight (a card that leaves or rests, a closed drawer) hands the
         // keyboard to the board, not to the next control in line.
         toBoard();

@@ -19,6 +19,7 @@
 #include "sidebar/TreeView.h"
 #include "support/FakeRunner.h"
 #include "support/Wait.h"
+#include "support/WindowManager.h"
 #include "support/state/StateRunner.h"
 #include "support/walk/StandInWindowManager.h"
 #include "ui/GhostButton.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -70,13 +72,13 @@ protected:
     }
 
     // The window on the state runner serving these agents, with its request log.
-    void start(const QJsonArray &agents)
+    void start(const QJsonArray &agents, const QJsonArray &accounts = {})
     {
         const QJsonObject state{
             {"snapshot",
              QJsonObject{{"projects",
                           QJsonArray{QJsonObject{{"id", "p1"}, {"name", "tienda"}, {"path", "/w"}, {"is_git", false}}}},
-                         {"accounts", QJsonArray{}},
+                         {"accounts", accounts},
                          {"agents", agents},
                          {"routines", QJsonArray{}}}}};
         QFile file(m_place.filePath(QStringLiteral("state.json")));
@@ -91,7 +93,8 @@ protected:
         app->start();
         window = app->mainWindow();
         window->resize(1400, 900);
-        ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+        ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }))
+            << store->phase.peek().message().toStdString();
         ASSERT_TRUE(waitUntil([&] { return board() && board()->widgets().size() == agents.size(); }));
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
     }
@@ -117,13 +120,17 @@ protected:
         EXPECT_TRUE(waitUntilStill());
     }
 
-    // Types `key` into the window as a person does and waits for the runner's log to show it
+    // Types `key` as a person does, into the window that has the keyboard (none when the display
+    // gives it to no window of the application), and waits for the runner's log to show it
     // reaching the terminal of `id`.
     bool reaches(char key, const QString &id)
     {
         const QString line = QStringLiteral("TERM %1 input [\"%2\"]").arg(id, QChar::fromLatin1(key));
         const qsizetype before = log().count(line);
-        QTest::keyClick(handle(), key);
+        QWindow *typedInto = QGuiApplication::focusWindow();
+        if (!typedInto)
+            return false;
+        QTest::keyClick(typedInto, key);
         return waitUntil([&] { return log().count(line) > before; }, 5s);
     }
 
@@ -166,6 +173,8 @@ protected:
 
     QString whereItIs() const
     {
+        if (!QGuiApplication::focusWindow())
+            return QStringLiteral("no window of the application");
         const QWidget *focus = QApplication::focusWidget();
         return focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing");
     }
@@ -173,6 +182,7 @@ protected:
     FakeRunner runner;
     std::unique_ptr<CorvaneApp> app;
     RootView *window = nullptr;
+    std::optional<WindowManager> manager;
 
 private:
     QTemporaryDir m_place;
@@ -325,35 +335,84 @@ TEST_F(KeyboardWindowTest, ARestingShellOpenedIntoFocusTakesTheKeyboardAtEveryZo
     }
 }
 
-// "Nueva terminal" then Return: the new card opens in focus and what is typed next reaches it, from
-// a board at its full size and from one zoomed out.
-TEST_F(KeyboardWindowTest, ANewTerminalOpensIntoFocusWithTheKeyboard)
+// The same, under a window manager as on a desktop and without one: a window manager decides
+// itself which window is active once a sheet goes, and when.
+class KeyboardUnderAWindowManagerTest : public KeyboardWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            ASSERT_TRUE(manager.emplace().started());
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, KeyboardUnderAWindowManagerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
+                         });
+
+// "Nueva terminal" or "Nuevo agente", then Return: the new card opens in focus and takes the
+// keyboard, from a board at its full size and from one zoomed out. What is typed next reaches the
+// new terminal; the new agent shows its page, which holds the keyboard in the window in front.
+TEST_P(KeyboardUnderAWindowManagerTest, ANewCardOpensIntoFocusWithTheKeyboard)
 {
-    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)});
+    // An account signed in, for the agent to start with.
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)},
+          QJsonArray{QJsonObject{{"id", "c1"},
+                                 {"label", "Trabajo"},
+                                 {"color", "#10b981"},
+                                 {"provider", "claude"},
+                                 {"auth", QJsonObject{{"logged_in", true}, {"email", "ana@example.com"}}},
+                                 {"limits", QJsonObject{}},
+                                 {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}}});
+    struct Case {
+        const char *sheet;
+        Qt::KeyboardModifiers keys;
+        QString prompt;
+        bool terminal;
+    };
+    const Case cases[] = {
+        {"Nueva terminal", Qt::ControlModifier | Qt::ShiftModifier, {}, true},
+        {"Nuevo agente", Qt::ControlModifier, QStringLiteral("hola"), false},
+    };
     char key = 'b';
-    for (const double zoom : {1.0, 0.5}) {
-        SCOPED_TRACE(zoom);
-        board()->setCamera(QPointF(29900, 29900), zoom);
-        still();
-        const QStringList before = board()->widgets().keys();
-        // The last sheet gone, the window is in front again, as a window manager would have it.
-        window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
-        QTest::keyClick(handle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_TRUE(waitUntil([&] { return window->sheet() && window->sheet()->isVisible(); }));
-        QTest::keyClick(window->sheet()->windowHandle(), Qt::Key_Return);
-        QString made;
-        ASSERT_TRUE(waitUntil([&] {
-            const auto focused = store->focusedAgentID.peek();
-            if (focused && !before.contains(*focused))
-                made = *focused;
-            return !made.isEmpty();
-        }));
-        still();
-        ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(made) > 0; }));
-        EXPECT_TRUE(reaches(key++, made)) << "the keyboard is in " << whereItIs().toStdString();
-        QTest::keyClick(handle(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
+    for (const Case &each : cases) {
+        for (const double zoom : {1.0, 0.5}) {
+            SCOPED_TRACE(testing::Message() << each.sheet << " at " << zoom);
+            board()->setCamera(QPointF(29900, 29900), zoom);
+            still();
+            const QStringList before = board()->widgets().keys();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+            QTest::keyClick(handle(), Qt::Key_N, each.keys);
+            ASSERT_TRUE(waitUntil([&] { return window->sheet() && window->sheet()->isActiveWindow(); }));
+            QTest::keyClicks(QApplication::focusWidget(), each.prompt);
+            QTest::keyClick(window->sheet()->windowHandle(), Qt::Key_Return);
+            QString made;
+            ASSERT_TRUE(waitUntil([&] {
+                const auto focused = store->focusedAgentID.peek();
+                if (focused && !before.contains(*focused))
+                    made = *focused;
+                return !made.isEmpty();
+            }));
+            still();
+            if (each.terminal) {
+                ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount(made) > 0; }));
+                EXPECT_TRUE(reaches(key++, made)) << "the keyboard is in " << whereItIs().toStdString();
+            } else {
+                EXPECT_TRUE(waitUntil([&] {
+                    const QWidget *page = board()->keyboardPart(made);
+                    const QWidget *focus = QApplication::focusWidget();
+                    return page && focus && (focus == page || page->isAncestorOf(focus))
+                        && QGuiApplication::focusWindow() == handle();
+                })) << "the keyboard is in "
+                    << whereItIs().toStdString();
+            }
+            EXPECT_TRUE(KeyboardFollowsView::of(*store)->holds())
+                << "expected in " << KeyboardFollowsView::of(*store)->describe().toStdString();
+            QTest::keyClick(handle(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
+        }
     }
 }
 
