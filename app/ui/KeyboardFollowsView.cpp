@@ -218,19 +218,23 @@ void KeyboardFollowsView::follow()
 {
     std::optional<QString> selected;
     std::optional<QString> focused;
+    bool boardShown = false;
     m_recording = track(
         [&] {
             selected = m_store.selectedAgentID();
             focused = m_store.focusedAgentID.get();
+            boardShown = m_store.page.get() == Page::board;
         },
         [this] { follow(); });
-    followChanges(selected, focused);
+    followChanges(selected, focused, boardShown);
 }
 
-void KeyboardFollowsView::followChanges(const std::optional<QString> &selected, const std::optional<QString> &focused)
+void KeyboardFollowsView::followChanges(const std::optional<QString> &selected, const std::optional<QString> &focused,
+                                        bool boardShown)
 {
     const bool selectionMoved = std::exchange(m_selected, selected) != selected;
     const bool focusMoved = std::exchange(m_focused, focused) != focused;
+    const bool boardBack = std::exchange(m_boardShown, boardShown) != boardShown && boardShown;
     QWidget *focus = QApplication::focusWidget();
     if (focusMoved && focused) {
         toCard(*focused);
@@ -241,6 +245,9 @@ void KeyboardFollowsView::followChanges(const std::optional<QString> &selected, 
             toBoard();
     } else if (selectionMoved) {
         toCard(*selected);
+    } else if (boardBack && focused) {
+        // Back from a page to the card still in focus ("Ver tarjeta" on it): it is looked at again.
+        toCard(*focused);
     }
 }
 
@@ -273,8 +280,10 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
         return;
     }
     m_place = now;
-    // The user took the keyboard elsewhere: no card waiting for it takes it from there.
-    if (!onBoard(now) && m_claim) {
+    // The user took the keyboard elsewhere: no card waiting for it takes it from there. A page
+    // that hides while the card is on its way passes it down the line, which is not the user's
+    // doing.
+    if (!onBoard(now) && m_claim && m_inputDepth > 0) {
         m_claim.reset();
         m_retry.stop();
     }

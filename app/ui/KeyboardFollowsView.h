@@ -19,8 +19,9 @@ class Store;
 
 // Where the keyboard goes after what the user does, one rule for the whole window, so that no
 // view has to remember it:
-// - an action that selects a card, shows it in focus or makes one gives the keyboard to that
-//   card's terminal or page as soon as the card can take it (its widget made, awake, live);
+// - an action that selects a card, shows it in focus or makes one, or comes back from a page to
+//   the card in focus, gives the keyboard to that card's terminal or page as soon as the card can
+//   take it (its widget made, awake, live);
 // - a press on a card's control (header, grip, menu, chip) leaves the keyboard where it was;
 // - leaving the focus, or deselecting or losing the card that holds the keyboard, gives it to the
 //   board; so does a part of the board that goes out of sight with it, rather than the next
@@ -66,7 +67,7 @@ protected:
 private:
     explicit KeyboardFollowsView(Store &store);
     void follow();
-    void followChanges(const std::optional<QString> &selected, const std::optional<QString> &focused);
+    void followChanges(const std::optional<QString> &selected, const std::optional<QString> &focused, bool boardShown);
     // Gives a waiting card the keyboard once it can take it; gives up when the time is over.
     void tryClaim();
     void put(QWidget *widget);
@@ -87,6 +88,7 @@ private:
     TrackingHandle m_recording;
     std::optional<QString> m_selected;
     std::optional<QString> m_focused;
+    bool m_boardShown = false;
     // The card waiting to take the keyboard, and until when it may.
     std::optional<QString> m_claim;
     QDeadlineTimer m_claimEnds;

@@ -24,6 +24,7 @@
 #include "support/walk/StandInWindowManager.h"
 #include "ui/GhostButton.h"
 #include "ui/KeyboardFollowsView.h"
+#include "ui/PillButton.h"
 
 #include <QApplication>
 #include <QFile>
@@ -310,6 +311,34 @@ TEST_F(KeyboardWindowTest, LeavingAPageGivesTheKeyboardToTheBoard)
     EXPECT_TRUE(keyboard->holds()) << "expected in " << keyboard->describe().toStdString() << ", it is in "
                                    << whereItIs().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), board()->document()) << whereItIs().toStdString();
+}
+
+// "Ver tarjeta" on the inbox's card of the agent still in focus brings the board back with the
+// keyboard in that card's terminal.
+TEST_F(KeyboardWindowTest, SeeingTheCardInFocusFromTheInboxGivesItTheKeyboard)
+{
+    QJsonObject waiting = waitingAgent("w1");
+    waiting["kind"] = "cli";
+    waiting["cli"] = QJsonObject{{"id", "custom"}, {"command", "make"}};
+    start(QJsonArray{waiting});
+    QTest::mouseDClick(handle(), Qt::LeftButton, {}, header("w1"));
+    ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == QStringLiteral("w1"); }));
+    still();
+    ASSERT_TRUE(waitUntil([&] { return runner.terminalClientCount("w1") > 0; }));
+    ASSERT_TRUE(reaches('a', "w1")) << "the keyboard is in " << whereItIs().toStdString();
+
+    store->setPage(Page::inbox);
+    PillButton *see = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PillButton *button : window->detail()->findChildren<PillButton *>())
+            if (button->isVisible() && button->text() == u"Ver tarjeta")
+                see = button;
+        return see;
+    }));
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, see->mapTo(window, see->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return store->page.peek() == Page::board; }));
+    still();
+    EXPECT_TRUE(reaches('b', "w1")) << "the keyboard is in " << whereItIs().toStdString();
 }
 
 // A resting shell double-clicked on a zoomed-out board opens into focus and its terminal takes the
