@@ -164,8 +164,8 @@ void KeyboardFollowsView::tryClaim()
         m_retry.stop();
         return;
     }
-    // A sheet or popup holds the keyboard; the card takes it once it goes.
-    if (coveringWindow())
+    // A sheet, popup or overlay holds the keyboard; the card takes it once it goes.
+    if (coveringWindow() || overlay())
         return;
     const CanvasHost *canvas = m_store.canvas();
     QWidget *part = canvas ? canvas->keyboardPart(*m_claim) : nullptr;

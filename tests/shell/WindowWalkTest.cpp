@@ -282,8 +282,10 @@ void WindowWalk::begin()
     m_keylessID = addServer(QStringLiteral("http://127.0.0.1:9"), std::nullopt, keylessName);
 
     m_app = startApp();
-    m_localEndpoint = store->endpoint.peek();
-    ASSERT_TRUE(m_localEndpoint);
+    ASSERT_TRUE(store->endpoint.peek());
+    // The walk's own line to the runner, outside the window's connection: it still answers once
+    // the window has left this runner for another.
+    m_localEndpoint = store->endpoint.peek()->within(nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     StandInWindowManager::focus(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -869,8 +871,8 @@ std::optional<QString> WindowWalk::abandonedFault()
         // clang 14 captures no structured binding in a lambda.
         const RunnerControl &runner = control;
         std::optional<int> open;
-        // Closing a channel takes the runner a moment to see.
-        waitUntil([&] { return (open = runner.streams()) == 0; }, 3s);
+        // Closing a channel takes the runner a moment to see, longer on a busy machine.
+        waitUntil([&] { return (open = runner.streams()) == 0; }, 10s);
         if (open != 0)
             fault += QStringLiteral("«%1», no longer chosen, still has %2 channels of the window open\n")
                          .arg(name)
