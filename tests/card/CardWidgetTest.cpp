@@ -31,6 +31,7 @@
 #include "support/Wait.h"
 #include "term/TermClock.h"
 #include "ui/GhostButton.h"
+#include "ui/KeyboardFollowsView.h"
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
@@ -1500,6 +1501,90 @@ TEST_F(CardWidgetTest, ACardWithoutItsWidgetTakesANewCardLook)
     defaults.setString(QStringLiteral("tileLook"), QStringLiteral("dark"));
     EXPECT_GT(redrawn, 0) << "the board is asked to draw it again";
     EXPECT_EQ(ground(), Theme::tile.resolve(true));
+}
+
+// The window's keyboard rule over a stand-in board of `board`, with `shown` selected and its
+// terminal holding the keyboard, as a click on the card leaves it.
+class CardKeyboardTest : public CardWidgetTest {
+protected:
+    CardWidget *selectedWithTheKeyboard(Board &board, const Agent &shown, const QList<Agent> &others = {})
+    {
+        canvas.board = &board;
+        store->setCanvas(&canvas, &canvas);
+        KeyboardFollowsView::install(*store);
+        store->apply(snapshotOf(QList<Agent>{shown} + others));
+        CardWidget *view = card(shown, &board);
+        board.place(view, QPointF(30000, 30000), 1);
+        board.show();
+        QApplication::setActiveWindow(&board);
+        update(view, shown, true);
+        canvas.partOf = [view = QPointer(view), id = shown.id](const QString &asked) {
+            return asked == id && view ? view->keyboardPart() : nullptr;
+        };
+        store->setSelectedAgentID(std::nullopt);
+        store->setSelectedAgentID(shown.id);
+        EXPECT_TRUE(waitUntil([&] { return view->terminal()->hasFocus(); }));
+        return view;
+    }
+
+    ~CardKeyboardTest() override
+    {
+        store->setCanvas(nullptr, nullptr);
+        canvas.board = nullptr;
+        canvas.partOf = nullptr;
+    }
+};
+
+TEST_F(CardKeyboardTest, DeselectingHandsTheKeyboardToTheBoardOnlyFromTheBody)
+{
+    Board board(true);
+    const Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+    CardWidget *view = selectedWithTheKeyboard(board, shown);
+    update(view, shown, false);
+    store->setSelectedAgentID(std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return board.hasFocus(); }));
+}
+
+// A selected shell card that a snapshot shrinks to its resting strip hides its terminal: the
+// board takes the keyboard, so that keys typed afterwards do not reach a terminal nobody sees.
+TEST_F(CardKeyboardTest, AShellGoingToRestGivesTheKeyboardToTheBoard)
+{
+    // From its own terminal, and from the shell drawer's, which the strip leaves no room.
+    for (const bool drawer : {false, true}) {
+        SCOPED_TRACE(drawer ? "drawer" : "terminal");
+        Board board(true);
+        Agent shown = cardAgent(QStringLiteral("s1"), Agent::Kind::shell, Status::running);
+        CardWidget *view = selectedWithTheKeyboard(board, shown);
+        if (drawer)
+            view->actions()->toggleShell();
+        ASSERT_TRUE(drawer ? view->actions()->drawer()->terminal()->hasFocus() : view->terminal()->hasFocus());
+        shown.w = 360;
+        shown.h = 80;
+        update(view, shown, true);
+        EXPECT_TRUE(waitUntil([&] { return board.hasFocus(); }));
+    }
+}
+
+// A card that leaves the board while it holds the keyboard, faded out or closed at once, gives
+// the keyboard to the board, not to the next card's header buttons.
+TEST_F(CardKeyboardTest, ACardLeavingWithTheKeyboardGivesItToTheBoard)
+{
+    for (const bool fades : {true, false}) {
+        SCOPED_TRACE(fades ? "leave" : "close");
+        Board board(true);
+        const Agent leaving = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
+        const Agent staying = cardAgent(QStringLiteral("c2"), Agent::Kind::cli, Status::working);
+        CardWidget *gone = selectedWithTheKeyboard(board, leaving, {staying});
+        CardWidget *other = card(staying, &board);
+        board.place(other, QPointF(29000, 30000), 1);
+        update(other, staying);
+        ASSERT_TRUE(gone->terminal()->hasFocus());
+        if (fades)
+            gone->leave();
+        else
+            gone->close();
+        EXPECT_TRUE(waitUntil([&] { return board.hasFocus(); }));
+    }
 }
 
 // Pictures of cards from far (0.5) to closest, in both appearances and every status, for a person

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::test {
@@ -162,12 +163,14 @@ public:
     std::optional<Camera> remembered;
     QRectF nextFrame{40, 60, 640, 400};
     QWidget *board = nullptr;
-    // The part of each agent's card that takes the keyboard.
+    // The part of each agent's card that takes the keyboard; or, when set, what answers it (a
+    // real card, which has none while it rests).
     QHash<QString, QWidget *> parts;
+    std::function<QWidget *(const QString &)> partOf;
 
     QWidget *view() const override { return board; }
     QWidget *document() const override { return board; }
-    QWidget *keyboardPart(const QString &id) const override { return parts.value(id); }
+    QWidget *keyboardPart(const QString &id) const override { return partOf ? partOf(id) : parts.value(id); }
     bool isOnScreen(const QString &id) const override { return onScreen.contains(id); }
     bool canFly(const QString &id) const override { return shown.contains(id); }
     bool shows(const QString &id) const override { return shown.contains(id); }
