@@ -2,6 +2,7 @@
 
 #include "link/Guarded.h"
 #include "link/LinkLog.h"
+#include "link/LinkScope.h"
 #include "link/ProcessStart.h"
 #include "link/RunnerError.h"
 #include "platform/Paths.h"
@@ -147,6 +148,30 @@ QString endedText(const QProcess &runner, const QProcessEnvironment &environment
         .arg(cause, Paths::shown(Paths::runnerLog()));
 }
 
+// A scope that ends with `scope` and when `runner` ends, for the probes of a starting runner. A
+// probe waiting in the queue of the runner's socket hears nothing of the runner's end while
+// something it left behind still holds that socket, nor when the network layer misses the
+// reset (it does, now and then, on a busy machine): it would wait out its whole patience.
+std::shared_ptr<LinkScope> whileRunning(const QProcess &runner, const std::shared_ptr<LinkScope> &scope)
+{
+    auto running = std::make_shared<LinkScope>();
+    // The end is heard on stateChanged, not on finished: a connection to finished can give this
+    // program its own copy of the table of that signal's argument types, which QCoro's library,
+    // built by another compiler for the sanitized build, fills only in part; its waits for a
+    // process's end then receive no arguments and crash.
+    QObject::connect(&runner, &QProcess::stateChanged, running.get(),
+                     [ending = running.get()](QProcess::ProcessState state) {
+                         if (state == QProcess::NotRunning)
+                             ending->end();
+                     });
+    if (scope) {
+        QObject::connect(scope.get(), &LinkScope::ended, running.get(), &LinkScope::end);
+        if (scope->hasEnded())
+            running->end();
+    }
+    return running;
+}
+
 // The platform's reason is English and technical: it goes to the log, the user reads which
 // program could not be run.
 RunnerError notStarted(const QString &program, const QProcess &runner)
@@ -271,6 +296,7 @@ QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> 
     // start, so a probe waits for that first answer as long as any request may; only a probe
     // that a runner which has answered leaves unanswered means it hangs.
     bool answered = false;
+    const std::shared_ptr<LinkScope> running = runner ? whileRunning(*runner, scope) : scope;
     for (int attempt = 0; attempt < timing.probes; ++attempt) {
         if (!runner || runner->state() == QProcess::NotRunning)
             throw RunnerError(runner ? endedText(*runner, starting.environment, starting.log, starting.logStart)
@@ -281,7 +307,7 @@ QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> 
         if (token || !answered) {
             const Endpoint endpoint(starting.base, token.value_or(QString()));
             try {
-                const Endpoint probing = endpoint.within(scope);
+                const Endpoint probing = endpoint.within(running);
                 co_await guarded(this, probing.probe(answered ? timing.probeTimeout : timing.startPatience));
                 if (runner && runner == m_process.get()) {
                     m_starting.reset();
@@ -301,6 +327,11 @@ QCoro::Task<Endpoint> Engine::firstAnswer(Starting starting, QPointer<QProcess> 
                 // A token left by an earlier run, or the runner's own refusal.
                 if (token)
                     refused = error.message();
+            } catch (const Abandoned &) {
+                // Unless its connection ended, the runner did: the next attempt reports it, once the
+                // process has told how it ended.
+                if (scope && scope->hasEnded())
+                    throw;
             }
         }
         co_await guarded(this, QCoro::sleepFor(timing.pause));

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -21,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -331,6 +333,33 @@ TEST_F(EngineTest, ARunnerThatEndsIsReportedInItsOwnWords)
         } catch (const RunnerError &error) {
             EXPECT_EQ(error.message(), QString::fromUtf8(each.message));
         }
+    }
+}
+
+// A runner can end while the first probe waits in its socket's queue, where nothing answers or
+// refuses it: a helper it left behind still holds the socket (as here), or the network layer
+// misses the reset (it does, now and then, on a busy machine). The start reports the end as soon
+// as the process has ended, not after the first probe's patience.
+TEST_F(EngineTest, ARunnerThatEndsWhileAProbeWaitsIsReportedAtOnce)
+{
+    const QString holder = scripts.path(QStringLiteral("holder"));
+    const ScopedEnv runner("CORVANE_RUNNER",
+                           scripts.write("runner",
+                                         "sleep 60 & echo $! > '" + holder.toUtf8()
+                                             + "'; echo 'corvane-runner: sin permisos' >&2; exit 1"));
+    const auto endHolder = qScopeGuard([&] {
+        if (const int pid = readFile(holder).toInt(); pid > 0)
+            ::kill(pid, SIGTERM);
+    });
+    Engine engine(timing);
+
+    try {
+        runTask(engine.start(), 30s); // half the first probe's patience
+        FAIL() << "a runner that exits must fail the start";
+    } catch (const RunnerError &error) {
+        EXPECT_EQ(error.message(),
+                  "Corvane no pudo arrancar: su servicio local terminó con el código 1: «corvane-runner: "
+                  "sin permisos». Revisa ~/.local/state/corvane/runner.log.");
     }
 }
 
