@@ -60,4 +60,10 @@ bool BoardState::replace(Snapshot next)
     return true;
 }
 
+bool BoardState::clear()
+{
+    m_archived.set({});
+    return replace(Snapshot{});
+}
+
 } // namespace corvane

@@ -38,6 +38,9 @@ public:
     void takeArchived(Snapshot &next);
     // Replaces the state; returns whether it changed.
     bool replace(Snapshot next);
+    // Forgets the runner's state, the archived agents with it, for a connection to another
+    // runner; returns whether the live agents changed.
+    bool clear();
     // The live agents that the last replacement changed; of a repeated id, the first one counts.
     const QList<AgentChange> &changedAgents() const { return m_changedAgents; }
     // Times the turns of the agents whose status the last replacement changed, as of `now`.

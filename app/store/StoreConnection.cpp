@@ -16,7 +16,7 @@ void Store::use(std::optional<QUuid> server)
 void Store::connectRunner()
 {
     // The views that follow the Store's lists of changed agents let every agent go.
-    if (m_board.replace(Snapshot{}))
+    if (m_board.clear())
         emit replaced(m_board.changedAgents());
     setSelectedAgentID(std::nullopt);
     m_navigation.clearFilters();

@@ -352,7 +352,14 @@ TEST_F(ConnectionTest, PickingAnotherRunnerEndsEverythingOfTheOneLeft)
 
 TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
 {
-    const QUuid id = connectTo(runner, state({{"a1", "working"}}));
+    QJsonObject first = state({{"a1", "working"}, {"a2", "ready"}});
+    QJsonArray agents = first.value("agents").toArray();
+    QJsonObject shelved = agents[1].toObject();
+    shelved.insert("archived", true);
+    agents[1] = shelved;
+    first.insert("agents", agents);
+    const QUuid id = connectTo(runner, first);
+    ASSERT_EQ(ids(store->archived.peek()), QStringList{"a2"});
     store->setSelectedAgentID(QStringLiteral("a1"));
     store->setProjectFilter(QStringLiteral("p1"));
     store->setPage(Page::inbox);
@@ -363,6 +370,8 @@ TEST_F(ConnectionTest, ConnectingForgetsTheSelectionFiltersAndState)
     store->connectRunner();
     EXPECT_EQ(store->phase.peek(), Phase::connecting());
     EXPECT_TRUE(store->snapshot.peek().agents.isEmpty());
+    // Nothing of the runner left is listed or offered, its archived cards no more than the others.
+    EXPECT_TRUE(store->archived.peek().isEmpty());
     EXPECT_EQ(store->endpoint.peek(), std::nullopt);
     EXPECT_EQ(store->selectedAgentID(), std::nullopt);
     EXPECT_EQ(store->projectFilter.peek(), std::nullopt);
