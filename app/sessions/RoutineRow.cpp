@@ -3,9 +3,11 @@
 #include "link/Names.h"
 
 #include "sessions/RoutineRules.h"
+#include "store/Held.h"
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -70,18 +72,33 @@ private:
 } // namespace
 
 RoutineRow::RoutineRow(Store &store, Routine routine, bool roomy, QWidget *parent)
-    : HoverButton(parent), m_store(store), m_routine(std::move(routine)), m_roomy(roomy)
+    : HoverButton(parent), m_store(store), m_roomy(roomy)
 {
+    HandCursor::install(this);
+    setRoutine(std::move(routine));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // The editor starts from the routine as the runner holds it now.
+        const Held<Routine> routine(m_store, m_routine.id);
+        if (!routine)
+            return;
+        RoutineRequest request;
+        request.routine = *routine.get();
+        m_store.setRoutineDraft(request);
+    });
+}
+
+void RoutineRow::setRoutine(Routine routine)
+{
+    if (routine == m_routine)
+        return;
+    m_routine = std::move(routine);
     // The prompt and the runner's error are shown as they are, wrapped like running text.
     setToolTip(Labels::plainTip(m_routine.lastError ? tr("La última vez falló: %1").arg(*m_routine.lastError)
                                                     : m_routine.prompt));
     setAccessibleName(m_routine.name);
-    HandCursor::install(this);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        RoutineRequest request;
-        request.routine = m_routine;
-        m_store.setRoutineDraft(request);
-    });
+    if (isVisible())
+        followClock();
+    update();
 }
 
 QString RoutineRow::trailing() const
@@ -102,9 +119,16 @@ bool RoutineRow::keepsTime()
 void RoutineRow::showEvent(QShowEvent *event)
 {
     HoverButton::showEvent(event);
+    followClock();
+}
+
+void RoutineRow::followClock()
+{
     // A paused routine, or one without a next run, says the same at any time.
     if (RoutineRules::hasNextRun(m_routine))
         NextRunClock::shared().add(this);
+    else
+        NextRunClock::shared().remove(this);
 }
 
 void RoutineRow::hideEvent(QHideEvent *event)
@@ -178,13 +202,29 @@ void RoutineRow::paintEvent(QPaintEvent *)
 
 void RoutineRow::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    menu.addAction(tr("Correr ahora"), this, [this] { m_store.runRoutine(m_routine); });
-    menu.addAction(m_routine.enabled ? tr("Pausar") : tr("Activar"), this,
-                   [this] { m_store.toggleRoutine(m_routine); });
-    menu.addSeparator();
-    menu.addAction(tr("Eliminar…"), this, [store = &m_store, routine = m_routine] { store->deleteRoutine(routine); });
-    menu.exec(event->globalPos());
+    // A menu of its own loop would run inside this row, which the runner's next change may
+    // replace: it pops up and returns, and lives as long as the row, or less.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const Held<Routine> routine(m_store, m_routine.id);
+    // It offers to pause or resume the routine as it was: once the runner did either, it closes.
+    const bool enabled = m_routine.enabled;
+    ClosesWithSubject::install(menu, [routine, enabled] { return routine && routine->enabled == enabled; });
+    Store *store = &m_store;
+    menu->addAction(tr("Correr ahora"), menu, [store, routine] {
+        if (routine)
+            store->runRoutine(*routine.get());
+    });
+    menu->addAction(enabled ? tr("Pausar") : tr("Activar"), menu, [store, routine, enabled] {
+        if (routine && routine->enabled == enabled)
+            store->toggleRoutine(*routine.get());
+    });
+    menu->addSeparator();
+    menu->addAction(tr("Eliminar…"), menu, [store, routine] {
+        if (routine)
+            store->deleteRoutine(*routine.get());
+    });
+    menu->popup(event->globalPos());
 }
 
 } // namespace corvane

@@ -48,28 +48,9 @@ RoutinesPage::RoutinesPage(Store &store, QWidget *parent) : QScrollArea(parent),
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setAccessibleName(tr("Programadas"));
-    m_tracker.setUpdate([this] { rebuild(); });
-    m_tracker.track();
-}
-
-QList<RoutineRow *> RoutinesPage::rows() const
-{
-    return widget() ? widget()->findChildren<RoutineRow *>() : QList<RoutineRow *>{};
-}
-
-void RoutinesPage::rebuild()
-{
-    QList<Routine> routines = bySchedule(m_store.snapshot.get().routines.value_or(QList<Routine>()));
-    const bool schedulable = canSchedule(m_store);
-    if (m_built && routines == m_shown && schedulable == m_canSchedule)
-        return;
-    m_built = true;
-    m_shown = std::move(routines);
-    m_canSchedule = schedulable;
 
     QVBoxLayout *column = nullptr;
     QWidget *page = centredColumn(column);
-
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(Space::xs);
@@ -83,28 +64,47 @@ void RoutinesPage::rebuild()
     auto *schedule = new PillButton(tr("Programar una tarea"), PillButton::Kind::primary);
     schedule->setSymbol(QStringLiteral("calendar.badge.plus"));
     m_schedule = schedule;
-    m_schedule->setEnabled(schedulable);
     connect(m_schedule, &QPushButton::clicked, this, [this] { m_store.setRoutineDraft(RoutineRequest{}); });
     header->addWidget(m_schedule, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    if (!m_shown.isEmpty()) {
-        auto *tile = new RowTile;
-        auto *rows = new QVBoxLayout(tile);
-        rows->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
-        rows->setSpacing(Space::xxs);
-        for (const Routine &routine : std::as_const(m_shown))
-            rows->addWidget(new RoutineRow(m_store, routine, true));
-        column->addWidget(tile);
-    } else {
-        column->addSpacing(Space::hero);
-        column->addWidget(new ZozevView(96, ZozevMood::ready), 0, Qt::AlignHCenter);
-        column->addWidget(
-            new ToneLabel(tr("Todavía no hay tareas programadas"), TextSize::body, QFont::Medium, BUI::text2), 0,
-            Qt::AlignHCenter);
-    }
+    m_tile = new RowTile;
+    auto *rows = new QVBoxLayout(m_tile);
+    rows->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
+    rows->setSpacing(Space::xxs);
+    m_rows = std::make_unique<KeyedRows<RoutineRow>>(rows);
+    column->addWidget(m_tile);
+
+    m_empty = new QWidget;
+    auto *empty = new QVBoxLayout(m_empty);
+    empty->setContentsMargins(0, Space::hero, 0, 0);
+    empty->setSpacing(Space::lg);
+    empty->addWidget(new ZozevView(96, ZozevMood::ready), 0, Qt::AlignHCenter);
+    empty->addWidget(new ToneLabel(tr("Todavía no hay tareas programadas"), TextSize::body, QFont::Medium, BUI::text2),
+                     0, Qt::AlignHCenter);
+    column->addWidget(m_empty);
     column->addStretch(1);
     setWidget(page);
+
+    m_tracker.setUpdate([this] { refresh(); });
+    m_tracker.track();
+}
+
+QList<RoutineRow *> RoutinesPage::rows() const
+{
+    return m_rows->rows();
+}
+
+void RoutinesPage::refresh()
+{
+    const QList<Routine> routines = bySchedule(m_store.snapshot.get().routines.value_or(QList<Routine>()));
+    m_schedule->setEnabled(canSchedule(m_store));
+    m_rows->show<Routine>(
+        routines, [](const Routine &routine) { return routine.id; },
+        [this](const Routine &routine) { return new RoutineRow(m_store, routine, true); },
+        [](RoutineRow &row, const Routine &routine) { row.setRoutine(routine); });
+    m_tile->setVisible(!routines.isEmpty());
+    m_empty->setVisible(routines.isEmpty());
 }
 
 } // namespace corvane

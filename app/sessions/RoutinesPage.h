@@ -2,11 +2,13 @@
 
 #include "link/Observation.h"
 #include "link/Routine.h"
+#include "ui/KeyedRows.h"
 
 #include <QList>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <memory>
 
 class QPushButton;
 
@@ -16,7 +18,8 @@ class Store;
 class RoutineRow;
 
 // The page "Programadas": every routine in display order, the button that schedules a new one,
-// and the mascot when there is none yet.
+// and the mascot when there is none yet. Built once: the runner's changes go into the rows in
+// place, so the page keeps its scroll and a row its menu while routines run, pause or change.
 class RoutinesPage : public QScrollArea {
     Q_OBJECT
 public:
@@ -26,13 +29,13 @@ public:
     QPushButton *scheduleButton() const { return m_schedule; }
 
 private:
-    void rebuild();
+    void refresh();
 
     Store &m_store;
-    QList<Routine> m_shown;
-    bool m_canSchedule = false;
-    bool m_built = false;
-    QPointer<QPushButton> m_schedule;
+    QPushButton *m_schedule = nullptr;
+    QWidget *m_tile = nullptr;
+    QWidget *m_empty = nullptr;
+    std::unique_ptr<KeyedRows<RoutineRow>> m_rows;
     UpdateTracker m_tracker;
 };
 

@@ -6,8 +6,9 @@
 #include "sessions/RoutineRow.h"
 #include "sessions/RoutineRules.h"
 #include "sessions/RoutinesPage.h"
+#include "store/Held.h"
 #include "store/Store.h"
-#include "ui/ClearLayout.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/CutLabel.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
@@ -47,6 +48,8 @@ QWidget *header(const QString &title, const QString &symbol, const QString &tip,
     return row;
 }
 
+} // namespace
+
 // A line of text that acts as a button: aligned with the header's title, wrapped onto as
 // many lines as it needs, never cut, with an optional symbol before it. Its tones are read
 // as it paints, so it follows the light and dark look.
@@ -70,6 +73,14 @@ public:
     }
     QSize minimumSizeHint() const override { return {int(lead()) + pad, heightForWidth(-1)}; }
     bool hasHeightForWidth() const override { return true; }
+
+    void setLine(const QString &text, const QString &symbol)
+    {
+        m_symbol = symbol;
+        setText(text);
+        updateGeometry();
+        update();
+    }
     int heightForWidth(int width) const override
     {
         const int room = width < 0 ? QWIDGETSIZE_MAX : std::max(1, width - int(lead()) - pad);
@@ -105,11 +116,12 @@ private:
     QString m_symbol;
 };
 
-// One archived card: its name and project; a click brings it back.
+// One archived card: its name and project; a click brings it back. Kept while its card stays
+// archived, showing the card as the runner holds it now.
 class ArchivedRow : public QPushButton {
 public:
-    ArchivedRow(ArchivedSection &section, Store &store, const Agent &agent, const QString &project)
-        : m_section(section), m_store(store), m_agent(agent)
+    ArchivedRow(ArchivedSection &section, Store &store, QString agentID)
+        : m_section(section), m_store(store), m_agentID(std::move(agentID))
     {
         setFlat(true);
         setToolTip(tr("Traer de vuelta al tablero"));
@@ -124,38 +136,59 @@ public:
         row->addWidget(icon);
         // Both names end in "…" where the row is too narrow; the project's takes no more than
         // its own width, and the agent's takes the rest.
-        row->addWidget(new CutLabel(Names::inLine(agent.shownName()), TextSize::body), 1);
-        auto *projectName = new CutLabel(project, TextSize::micro, QFont::Normal, BUI::text3);
-        projectName->setMaximumWidth(projectName->fontMetrics().horizontalAdvance(project) + 1);
+        m_name = new CutLabel(QString(), TextSize::body);
+        row->addWidget(m_name, 1);
+        m_project = new CutLabel(QString(), TextSize::micro, QFont::Normal, BUI::text3);
         row->addSpacing(Space::xs);
-        row->addWidget(projectName, 1);
-        connect(this, &QPushButton::clicked, this, [this] { m_section.bringBack(m_agent); });
+        row->addWidget(m_project, 1);
+        connect(this, &QPushButton::clicked, this, [this] {
+            if (const Held<ArchivedAgent> agent(m_store, m_agentID); agent)
+                m_section.bringBack(*agent.get());
+        });
+    }
+
+    void showAgent(const Agent &agent, const QString &project)
+    {
+        m_name->setFullText(Names::inLine(agent.shownName()));
+        m_project->setFullText(project);
+        m_project->setMaximumWidth(m_project->fontMetrics().horizontalAdvance(project) + 1);
     }
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override
     {
-        QMenu menu(this);
-        menu.addAction(tr("Traer de vuelta"), this, [this] { m_section.bringBack(m_agent); });
-        menu.addSeparator();
-        menu.addAction(tr("Eliminar"), this, [store = &m_store, agent = m_agent] { store->deleteAgent(agent); });
-        menu.exec(event->globalPos());
+        // It pops up and returns: a menu of its own loop would run inside this row, which the
+        // runner's next change may take away.
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const Held<ArchivedAgent> agent(m_store, m_agentID);
+        ClosesWithSubject::install(menu, [agent] { return bool(agent); });
+        menu->addAction(tr("Traer de vuelta"), menu, [section = &m_section, agent] {
+            if (agent)
+                section->bringBack(*agent.get());
+        });
+        menu->addSeparator();
+        menu->addAction(tr("Eliminar"), menu, [store = &m_store, agent] {
+            if (agent)
+                store->deleteAgent(*agent.get());
+        });
+        menu->popup(event->globalPos());
     }
 
 private:
     ArchivedSection &m_section;
     Store &m_store;
-    Agent m_agent;
+    QString m_agentID;
+    CutLabel *m_name;
+    CutLabel *m_project;
 };
 
-} // namespace
-
 FoldingSection::FoldingSection(Store &store, QString foldKey, QWidget *parent)
-    : QWidget(parent), m_store(store), m_foldKey(std::move(foldKey)), m_rows(new QVBoxLayout(this))
+    : QWidget(parent), m_store(store), m_foldKey(std::move(foldKey)), m_column(new QVBoxLayout(this))
 {
     m_unfolded = m_store.defaults().boolean(m_foldKey, false);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
 }
 
 void FoldingSection::setUnfolded(bool unfolded)
@@ -164,68 +197,72 @@ void FoldingSection::setUnfolded(bool unfolded)
         return;
     m_unfolded = unfolded;
     m_store.defaults().setBoolean(m_foldKey, unfolded);
-    m_built = false;
     m_tracker.track();
 }
 
-void FoldingSection::follow(std::function<void()> rebuild)
+void FoldingSection::follow(std::function<void()> refresh)
 {
-    m_tracker.setUpdate(std::move(rebuild));
+    m_tracker.setUpdate(std::move(refresh));
     m_tracker.track();
 }
 
-void FoldingSection::clearRows()
+QVBoxLayout *FoldingSection::addRowColumn()
 {
-    // The fold button whose click rebuilds the rows is among them.
-    clearLayout(m_rows);
+    auto *rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_column->addLayout(rows);
+    return rows;
 }
 
 RoutinesSection::RoutinesSection(Store &store, QWidget *parent)
     : FoldingSection(store, QStringLiteral("routinesUnfolded"), parent)
 {
-    follow([this] { rebuild(); });
+    column()->addWidget(
+        header(tr("Programadas"), QStringLiteral("calendar.badge.plus"), tr("Programar una tarea"), m_schedule));
+    const auto schedule = [this] { m_store.setRoutineDraft(RoutineRequest{}); };
+    connect(m_schedule, &QToolButton::clicked, this, schedule);
+    m_explain = new TextLine(tr("Un agente que corre solo a la hora que digas."), QFont::Normal, BUI::text3);
+    connect(m_explain, &QAbstractButton::clicked, this, schedule);
+    column()->addWidget(m_explain);
+    m_rows = std::make_unique<KeyedRows<RoutineRow>>(addRowColumn());
+    m_fold = new TextLine(QString(), QFont::Medium, BUI::text2);
+    connect(m_fold, &QPushButton::clicked, this, [this] { setUnfolded(!unfolded()); });
+    column()->addWidget(m_fold);
+    follow([this] { refresh(); });
 }
 
-void RoutinesSection::rebuild()
+void RoutinesSection::refresh()
 {
-    QList<Routine> ordered = bySchedule(m_store.snapshot.get().routines.value_or(QList<Routine>()));
-    const bool schedulable = canSchedule(m_store);
+    const QList<Routine> ordered = bySchedule(m_store.snapshot.get().routines.value_or(QList<Routine>()));
     const bool hasProject = !m_store.snapshot.get().projects.isEmpty();
     // Routines run in a project: with none, there is nothing to show or schedule.
     setVisible(hasProject);
-    if (m_built && ordered == m_shownRoutines && schedulable == m_shownSchedulable)
-        return;
-    m_built = true;
-    m_shownRoutines = ordered;
-    m_shownSchedulable = schedulable;
-    clearRows();
-
-    QToolButton *add = nullptr;
-    rows()->addWidget(header(tr("Programadas"), QStringLiteral("calendar.badge.plus"), tr("Programar una tarea"), add));
-    add->setEnabled(schedulable);
-    const auto schedule = [this] { m_store.setRoutineDraft(RoutineRequest{}); };
-    connect(add, &QToolButton::clicked, this, schedule);
-    if (ordered.isEmpty()) {
-        auto *explain = new TextLine(tr("Un agente que corre solo a la hora que digas."), QFont::Normal, BUI::text3);
-        explain->setEnabled(hasProject);
-        connect(explain, &QAbstractButton::clicked, this, schedule);
-        rows()->addWidget(explain);
-        return;
-    }
-    for (const Routine &routine : RoutineRules::sidebarRoutines(ordered, unfolded()))
-        rows()->addWidget(new RoutineRow(m_store, routine, false));
-    if (const std::optional<QString> toggle = RoutineRules::foldText(ordered, unfolded())) {
-        auto *fold = new TextLine(*toggle, QFont::Medium, BUI::text2,
-                                  unfolded() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-        connect(fold, &QPushButton::clicked, this, [this] { setUnfolded(!unfolded()); });
-        rows()->addWidget(fold);
-    }
+    m_schedule->setEnabled(canSchedule(m_store));
+    m_explain->setVisible(ordered.isEmpty());
+    m_explain->setEnabled(hasProject);
+    m_rows->show<Routine>(
+        RoutineRules::sidebarRoutines(ordered, unfolded()), [](const Routine &routine) { return routine.id; },
+        [this](const Routine &routine) { return new RoutineRow(m_store, routine, false); },
+        [](RoutineRow &row, const Routine &routine) { row.setRoutine(routine); });
+    const std::optional<QString> toggle = ordered.isEmpty() ? std::nullopt
+                                                            : RoutineRules::foldText(ordered, unfolded());
+    if (toggle)
+        m_fold->setLine(*toggle, unfolded() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+    m_fold->setVisible(toggle.has_value());
 }
 
 ArchivedSection::ArchivedSection(Store &store, QWidget *parent)
     : FoldingSection(store, QStringLiteral("sidebarArchivedOpen"), parent)
 {
-    follow([this] { rebuild(); });
+    m_header = header(tr("Archivados"), QStringLiteral("chevron.right"), tr("Desplegar"), m_fold);
+    column()->addWidget(m_header);
+    connect(m_fold, &QToolButton::clicked, this, [this] { setUnfolded(!unfolded()); });
+    m_count = new ToneLabel(QString(), TextSize::small, QFont::Normal, BUI::text3);
+    m_count->setContentsMargins(Space::md, 0, Space::md, 0);
+    column()->addWidget(m_count);
+    m_rows = std::make_unique<KeyedRows<ArchivedRow>>(addRowColumn());
+    follow([this] { refresh(); });
 }
 
 void ArchivedSection::bringBack(const Agent &agent)
@@ -237,43 +274,29 @@ void ArchivedSection::bringBack(const Agent &agent)
 void ArchivedSection::mousePressEvent(QMouseEvent *event)
 {
     // The whole header row folds and unfolds the section.
-    if (rows()->count() > 0 && rows()->itemAt(0)->geometry().contains(event->pos()))
+    if (m_header->geometry().contains(event->pos()))
         setUnfolded(!unfolded());
     QWidget::mousePressEvent(event);
 }
 
-void ArchivedSection::rebuild()
+void ArchivedSection::refresh()
 {
-    const QList<Agent> archived = m_store.archived.get();
-    (void)m_store.snapshot.get();
+    const QList<Agent> &archived = m_store.archived.get();
+    const Snapshot &snapshot = m_store.snapshot.get();
     setVisible(!archived.isEmpty());
-    if (m_built && archived == m_shownAgents)
-        return;
-    m_built = true;
-    m_shownAgents = archived;
-    clearRows();
-
-    QToolButton *fold = nullptr;
     const QString tip = unfolded() ? tr("Plegar") : tr("Desplegar");
-    rows()->addWidget(header(tr("Archivados"),
-                             unfolded() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), tip, fold));
-    connect(fold, &QToolButton::clicked, this, [this] { setUnfolded(!unfolded()); });
-    if (!unfolded()) {
-        auto *count = new ToneLabel(RoutineRules::archivedCount(archived.size()), TextSize::small, QFont::Normal,
-                                    BUI::text3);
-        count->setContentsMargins(Space::md, 0, Space::md, 0);
-        rows()->addWidget(count);
-        return;
-    }
-    const QList<Project> &projects = m_store.snapshot.peek().projects;
-    for (const Agent &agent : archived) {
-        QString project;
-        for (const Project &candidate : projects) {
-            if (candidate.id == agent.projectId)
-                project = candidate.name;
-        }
-        rows()->addWidget(new ArchivedRow(*this, m_store, agent, project));
-    }
+    toneIcon(m_fold, unfolded() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), BUI::text2);
+    m_fold->setToolTip(tip);
+    m_fold->setAccessibleName(tip);
+    m_count->setText(RoutineRules::archivedCount(archived.size()));
+    m_count->setVisible(!unfolded());
+    m_rows->show<Agent>(
+        unfolded() ? archived : QList<Agent>(), [](const Agent &agent) { return agent.id; },
+        [this](const Agent &agent) { return new ArchivedRow(*this, m_store, agent.id); },
+        [&snapshot](ArchivedRow &row, const Agent &agent) {
+            const Project *project = snapshot.findProject(agent.projectId);
+            row.showAgent(agent, project ? project->name : QString());
+        });
 }
 
 } // namespace corvane

@@ -3,21 +3,29 @@
 #include "link/Agent.h"
 #include "link/Observation.h"
 #include "link/Routine.h"
+#include "ui/KeyedRows.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace corvane {
 
+class ArchivedRow;
+class RoutineRow;
+class TextLine;
 class Store;
 
-// A sidebar section that rebuilds its rows whenever what they show changes, and remembers
-// under its own key whether it is unfolded.
+// A sidebar section that shows what it follows anew whenever that changes or the section folds,
+// and remembers under its own key whether it is unfolded. Its widgets are made once and its rows
+// kept by id, so that a row's menu and the keyboard stay while the runner changes the list.
 class FoldingSection : public QWidget {
     Q_OBJECT
 public:
@@ -27,20 +35,19 @@ public:
 protected:
     FoldingSection(Store &store, QString foldKey, QWidget *parent);
 
-    // Runs `rebuild` now, and again whenever what it read changes or the section folds.
-    void follow(std::function<void()> rebuild);
-    QVBoxLayout *rows() const { return m_rows; }
-    // Takes every row out, for a rebuild.
-    void clearRows();
+    // Runs `refresh` now, and again whenever what it read changes or the section folds.
+    void follow(std::function<void()> refresh);
+    // The section's column: its header first, its rows and lines after.
+    QVBoxLayout *column() const { return m_column; }
+    // A column of its own for rows, added to the section's column here.
+    QVBoxLayout *addRowColumn();
 
     Store &m_store;
-    // Cleared when the section folds, so the next rebuild runs even though its content did not change.
-    bool m_built = false;
 
 private:
     QString m_foldKey;
     bool m_unfolded = false;
-    QVBoxLayout *m_rows;
+    QVBoxLayout *m_column;
     UpdateTracker m_tracker;
 };
 
@@ -52,10 +59,12 @@ public:
     explicit RoutinesSection(Store &store, QWidget *parent = nullptr);
 
 private:
-    void rebuild();
+    void refresh();
 
-    QList<Routine> m_shownRoutines;
-    bool m_shownSchedulable = false;
+    QToolButton *m_schedule = nullptr;
+    TextLine *m_explain = nullptr;
+    std::unique_ptr<KeyedRows<RoutineRow>> m_rows;
+    TextLine *m_fold = nullptr;
 };
 
 // The sidebar's archived cards: folded, a one-line count; unfolded, one row per card that
@@ -73,9 +82,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void rebuild();
+    void refresh();
 
-    QList<Agent> m_shownAgents;
+    QWidget *m_header = nullptr;
+    QToolButton *m_fold = nullptr;
+    QLabel *m_count = nullptr;
+    std::unique_ptr<KeyedRows<ArchivedRow>> m_rows;
 };
 
 } // namespace corvane

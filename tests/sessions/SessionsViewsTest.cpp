@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -41,6 +42,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -881,9 +883,8 @@ TEST_F(SessionsViewsTest, TheSidebarSectionsFoldAndRememberIt)
     EXPECT_FALSE(patched[0].json().value("archived").toBool(true));
 }
 
-// A section's rows are made afresh when it folds: the button whose click folds it is among them,
-// and must outlive its own click.
-TEST_F(SessionsViewsTest, ASectionFoldedByItsOwnButtonLetsTheButtonFinishItsClick)
+// A section's fold button stays the same button through its own click, and shows the new state.
+TEST_F(SessionsViewsTest, ASectionFoldedByItsOwnButtonKeepsTheButtonAndShowsTheNewState)
 {
     Snapshot snapshot = store->snapshot.peek();
     Agent archived = agent("old", Status::stopped);
@@ -899,9 +900,194 @@ TEST_F(SessionsViewsTest, ASectionFoldedByItsOwnButtonLetsTheButtonFinishItsClic
     ASSERT_TRUE(fold);
     fold->click();
     EXPECT_TRUE(shelf.unfolded());
-    EXPECT_TRUE(fold) << "deleted within its own click";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(fold) << "gone once its click is over";
+    ASSERT_TRUE(fold);
+    ASSERT_TRUE(waitUntil([&] { return fold->toolTip() == u"Plegar"; }));
+}
+
+// Right-clicks `row` and, while its menu is open, has the runner make `change`. Gives the menu
+// that was open when the change came.
+QPointer<QMenu> openMenuThenChange(QWidget *row, const std::function<void()> &change)
+{
+    QPointer<QMenu> opened;
+    bool changed = false;
+    // A menu that ran a loop of its own inside the click would see this inside it; a pop-up sees it
+    // at the next turn. Either way the menu is open when the change comes.
+    QTimer::singleShot(0, qApp, [&] {
+        opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        change();
+        changed = true;
+    });
+    const QPoint at = row->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+    QApplication::sendEvent(row, &click);
+    EXPECT_TRUE(waitUntil([&] { return changed; }));
+    // What the change wakes runs on the next turns.
+    QTest::qWait(50);
+    return opened;
+}
+
+QAction *item(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The routine rows of the page and of the sidebar's section: their menus stay open while the
+// runner changes the list (a routine runs, another is renamed) and act on the routine as the
+// runner holds it when the user chooses; on a routine that goes, the menu closes and sends nothing.
+TEST_F(SessionsViewsTest, ARoutineRowsMenuOutlivesTheRunnerChangingTheList)
+{
+    struct Case {
+        const char *where;
+        std::function<std::unique_ptr<QWidget>(Store &)> view;
+    } cases[] = {
+        {"page", [](Store &s) { return std::make_unique<RoutinesPage>(s); }},
+        {"sidebar",
+         [](Store &s) {
+             auto section = std::make_unique<RoutinesSection>(s);
+             section->setUnfolded(true);
+             return section;
+         }},
+    };
+    const Snapshot first = store->snapshot.peek();
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.where);
+        store->apply(first);
+        runner.clearRequests();
+        std::unique_ptr<QWidget> view = each.view(*store);
+        view->resize(600, 500);
+        view->show();
+        const auto rowOf = [&](const QString &id) -> RoutineRow * {
+            for (RoutineRow *row : view->findChildren<RoutineRow *>())
+                if (row->isVisible() && row->routine().id == id)
+                    return row;
+            return nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return rowOf("r1") && rowOf("r3"); }));
+        QPointer<RoutineRow> row = rowOf("r1");
+
+        QPointer<QMenu> menu = openMenuThenChange(row, [&] {
+            Snapshot next = store->snapshot.peek();
+            (*next.routines)[0].name = QStringLiteral("Resumen de la mañana");
+            (*next.routines)[2].lastRun = double(QDateTime::currentSecsSinceEpoch());
+            store->apply(next);
+        });
+        ASSERT_TRUE(menu) << "no menu was open";
+        ASSERT_TRUE(row) << "the row of a routine still there was replaced";
+        EXPECT_EQ(row->routine().name, "Resumen de la mañana");
+        ASSERT_TRUE(menu->isVisible()) << "the menu of a row still there closed";
+        QAction *pause = item(menu, "Pausar");
+        ASSERT_TRUE(pause);
+        menu->close();
+        pause->trigger();
+        const QList<RecordedRequest> put = sentTo("PUT", "api/routines/r1");
+        ASSERT_EQ(put.size(), 1);
+        EXPECT_EQ(put[0].json().value("name").toString(), "Resumen de la mañana");
+        EXPECT_FALSE(put[0].json().value("enabled").toBool(true));
+
+        // The routine goes while its menu is open: the menu closes, and sends nothing.
+        menu = openMenuThenChange(rowOf("r3"), [&] {
+            Snapshot next = store->snapshot.peek();
+            next.routines->removeAt(2);
+            store->apply(next);
+        });
+        EXPECT_TRUE(!menu || !menu->isVisible()) << "the menu stayed open on a routine that went";
+        if (menu)
+            if (QAction *run = item(menu, "Correr ahora"))
+                run->trigger();
+        EXPECT_TRUE(sentTo("POST", "api/routines/r3/run").isEmpty());
+    }
+}
+
+// An archived row's menu stays open while another card is archived and the runner renames its
+// card, and brings back the card that is there; once its card is gone, it closes.
+TEST_F(SessionsViewsTest, AnArchivedRowsMenuOutlivesTheRunnerChangingTheArchive)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    Agent old = agent("old", Status::stopped);
+    old.name = QStringLiteral("Vieja");
+    old.archived = true;
+    Agent other = agent("other", Status::stopped);
+    other.archived = true;
+    snapshot.agents << old << other;
+    store->apply(snapshot);
+    ArchivedSection shelf(*store);
+    shelf.setUnfolded(true);
+    shelf.resize(262, 300);
+    shelf.show();
+    const auto rows = [&] {
+        QList<QPushButton *> found;
+        for (QPushButton *button : shelf.findChildren<QPushButton *>())
+            if (button->isVisible() && button->toolTip() == u"Traer de vuelta al tablero")
+                found << button;
+        return found;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 2; }));
+    QPointer<QPushButton> row = rows()[0];
+
+    // The board's snapshot holds the live agents only: the runner's next one is made from the first.
+    QPointer<QMenu> menu = openMenuThenChange(row, [&] {
+        for (Agent &each : snapshot.agents)
+            if (each.id == u"old")
+                each.name = QStringLiteral("Vieja renombrada");
+        Agent third = agent("third", Status::stopped);
+        third.archived = true;
+        snapshot.agents << third;
+        store->apply(snapshot);
+    });
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(menu->isVisible());
+    QAction *back = item(menu, "Traer de vuelta");
+    ASSERT_TRUE(back);
+    menu->close();
+    back->trigger();
+    EXPECT_EQ(sentTo("PATCH", "api/agents/old").size(), 1);
+
+    menu = openMenuThenChange(rows()[1], [&] {
+        snapshot.agents.erase(std::remove_if(snapshot.agents.begin(), snapshot.agents.end(),
+                                             [](const Agent &each) { return each.id == u"other"; }),
+                              snapshot.agents.end());
+        store->apply(snapshot);
+    });
+    EXPECT_TRUE(!menu || !menu->isVisible()) << "the menu stayed open on a card that went";
+    if (menu)
+        if (QAction *again = item(menu, "Traer de vuelta"))
+            again->trigger();
+    EXPECT_TRUE(sentTo("PATCH", "api/agents/other").isEmpty());
+}
+
+// The page keeps its scroll and its rows while routines run, pause and change names.
+TEST_F(SessionsViewsTest, TheRoutinesPageKeepsItsScrollAndRowsWhileRoutinesChange)
+{
+    Snapshot snapshot = store->snapshot.peek();
+    QList<Routine> many;
+    for (int i = 0; i < 40; ++i)
+        many << routine(QStringLiteral("r%1").arg(i), QStringLiteral("Tarea %1").arg(i, 2, 10, QLatin1Char('0')), true,
+                        2e9 + i * 60);
+    snapshot.routines = many;
+    store->apply(snapshot);
+    RoutinesPage page(*store);
+    page.resize(700, 400);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.rows().size() == 40; }));
+    QApplication::processEvents();
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum() - 10);
+    const int scrolled = page.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QPointer<RoutineRow> last = page.rows().last();
+
+    (*snapshot.routines)[39].name = QStringLiteral("Tarea renombrada");
+    (*snapshot.routines)[5].enabled = false;
+    (*snapshot.routines)[20].lastRun = 2e9;
+    store->apply(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return last && last->routine().name == u"Tarea renombrada"; }));
+    QApplication::processEvents();
+    EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(page.rows().last()->routine().id, "r5") << "a paused routine goes last";
 }
 
 TEST_F(SessionsViewsTest, TheEmptyRoutinesLineWrapsUnderItsHeader)
