@@ -47,6 +47,10 @@ struct ConfirmRequest {
     }
 
     QUuid id = QUuid::createUuid();
+    // Whether what the question is about still stands: the thing it acts on is still there, on
+    // the connection it was asked on. Once it no longer does, the question closes unanswered
+    // (no), and a yes given meanwhile does nothing. None: it always stands.
+    std::function<bool()> holds;
     QString title;
     QString message;
     std::vector<Fact> facts;

@@ -2,6 +2,7 @@
 
 #include "platform/FileManager.h"
 #include "store/CanvasHost.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/ConfirmSheet.h"
 #include "ui/FormLineField.h"
 #include "ui/ShowInFront.h"
@@ -160,7 +161,8 @@ bool QtDesktop::canShowSheet(const CanvasHost *canvas) const
 }
 
 QCoro::Task<bool> QtDesktop::alert(QString title, QString message, std::vector<ConfirmRequest::Fact> facts,
-                                   QString action, bool destructive, std::optional<ConfirmRequest::Other> other)
+                                   QString action, bool destructive, std::optional<ConfirmRequest::Other> other,
+                                   std::function<bool()> holds)
 {
     if (!hasWindows())
         co_return false;
@@ -173,6 +175,7 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString message, std::vector<C
         auto answer = std::make_shared<bool>(false);
         ConfirmRequest request([answer](bool value) { *answer = value; }, std::move(title), std::move(message),
                                std::move(facts), std::move(action), destructive, std::move(other));
+        request.holds = std::move(holds);
         co_await ask(new ConfirmSheet(std::move(request), anchor));
         co_return *answer;
     }
@@ -190,6 +193,8 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString message, std::vector<C
     QPointer<QPushButton> confirmButton(confirm);
     QPointer<QPushButton> otherChoice(otherButton);
     QPointer<QMessageBox> guard(box);
+    if (holds)
+        ClosesWithSubject::install(box, std::move(holds));
     co_await ask(box);
     if (!guard)
         co_return false;
@@ -200,7 +205,8 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString message, std::vector<C
     co_return confirmButton && guard->clickedButton() == confirmButton.data();
 }
 
-QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString text, QString current)
+QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString text, QString current,
+                                                       std::function<bool()> holds)
 {
     if (!hasWindows())
         co_return std::nullopt;
@@ -219,6 +225,8 @@ QCoro::Task<std::optional<QString>> QtDesktop::askName(QString title, QString te
     field->setFocus();
     QPointer<QMessageBox> guard(box);
     QPointer<QLineEdit> typed(field);
+    if (holds)
+        ClosesWithSubject::install(box, std::move(holds));
     QPointer<QPushButton> confirmButton(renameButton);
     co_await ask(box);
     if (!guard || !typed || guard->clickedButton() != confirmButton.data())

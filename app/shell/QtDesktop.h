@@ -21,8 +21,10 @@ public:
     void showInFileManager(const QString &path) override;
     bool canShowSheet(const CanvasHost *canvas) const override;
     QCoro::Task<bool> alert(QString title, QString message, std::vector<ConfirmRequest::Fact> facts, QString action,
-                            bool destructive, std::optional<ConfirmRequest::Other> other) override;
-    QCoro::Task<std::optional<QString>> askName(QString title, QString text, QString current) override;
+                            bool destructive, std::optional<ConfirmRequest::Other> other,
+                            std::function<bool()> holds) override;
+    QCoro::Task<std::optional<QString>> askName(QString title, QString text, QString current,
+                                                std::function<bool()> holds) override;
     void registerUndo(const QString &name, std::function<void()> undo) override;
 
 private:

@@ -40,22 +40,27 @@ private:
 
 QCoro::Task<bool> Confirmations::ask(bool asSheet, QString title, QString message, QString action, bool destructive,
                                      std::vector<ConfirmRequest::Fact> facts,
-                                     std::optional<ConfirmRequest::Other> other)
+                                     std::optional<ConfirmRequest::Other> other, std::function<bool()> holds)
 {
-    if (!asSheet)
-        co_return co_await m_desktop->alert(std::move(title), std::move(message), std::move(facts), std::move(action),
-                                            destructive, std::move(other));
+    bool chosen = false;
+    if (!asSheet) {
+        chosen = co_await m_desktop->alert(std::move(title), std::move(message), std::move(facts), std::move(action),
+                                           destructive, std::move(other), holds);
+    } else {
+        if (const auto &shown = m_request.peek())
+            shown->answer(false);
 
-    if (const auto &shown = m_request.peek())
-        shown->answer(false);
-
-    auto pending = std::make_shared<PendingAnswer>();
-    QFuture<bool> answered = pending->future();
-    // Only the request holds the answer, so dropping the request settles it.
-    m_request.set(ConfirmRequest([pending = std::move(pending)](bool value) { pending->give(value); }, std::move(title),
-                                 std::move(message), std::move(facts), std::move(action), destructive,
-                                 std::move(other)));
-    co_return co_await answered;
+        auto pending = std::make_shared<PendingAnswer>();
+        QFuture<bool> answered = pending->future();
+        // Only the request holds the answer, so dropping the request settles it.
+        ConfirmRequest request([pending = std::move(pending)](bool value) { pending->give(value); }, std::move(title),
+                               std::move(message), std::move(facts), std::move(action), destructive, std::move(other));
+        request.holds = holds;
+        m_request.set(std::move(request));
+        chosen = co_await answered;
+    }
+    // A yes given in the same turn as the change that took its subject away acts on nothing.
+    co_return chosen && (!holds || holds());
 }
 
 } // namespace corvane

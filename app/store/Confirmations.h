@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,10 +26,11 @@ public:
     // The sheet withdraws its request once it has ended.
     void setRequest(std::optional<ConfirmRequest> request) { m_request.set(std::move(request)); }
 
-    // Asks, and gives whether the user chose the action. A question asked while
-    // another is shown answers the older one no.
+    // Asks, and gives whether the user chose the action while `holds` held (see
+    // ConfirmRequest::holds). A question asked while another is shown answers the older one no.
     QCoro::Task<bool> ask(bool asSheet, QString title, QString message, QString action, bool destructive,
-                          std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other);
+                          std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other,
+                          std::function<bool()> holds);
 
 private:
     std::shared_ptr<Desktop> m_desktop;

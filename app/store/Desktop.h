@@ -35,11 +35,14 @@ public:
     virtual bool canShowSheet(const CanvasHost *canvas) const = 0;
     // A confirmation outside the board, in front of the window in front: the message and the
     // facts, the action, the other choice when there is one, and "Cancelar"; true only for the
-    // action. The other choice runs its own step and answers false.
+    // action. The other choice runs its own step and answers false. It closes unanswered (false)
+    // once `holds` (see ConfirmRequest::holds) no longer does.
     virtual QCoro::Task<bool> alert(QString title, QString message, std::vector<ConfirmRequest::Fact> facts,
-                                    QString action, bool destructive, std::optional<ConfirmRequest::Other> other) = 0;
-    // The rename prompt: the typed name, or none when cancelled.
-    virtual QCoro::Task<std::optional<QString>> askName(QString title, QString text, QString current) = 0;
+                                    QString action, bool destructive, std::optional<ConfirmRequest::Other> other,
+                                    std::function<bool()> holds) = 0;
+    // The rename prompt: the typed name, or none when cancelled or once `holds` no longer does.
+    virtual QCoro::Task<std::optional<QString>> askName(QString title, QString text, QString current,
+                                                        std::function<bool()> holds) = 0;
     // Registers an undo step with the main window, when it has an undo stack.
     virtual void registerUndo(const QString &name, std::function<void()> undo) = 0;
 };

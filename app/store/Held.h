@@ -3,8 +3,10 @@
 #include "link/Endpoint.h"
 #include "store/Store.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -33,7 +35,7 @@ public:
 
     // Whether the connection the control was opened on is still the one in use. A control opened
     // while no connection was ready holds nothing.
-    bool onSameConnection() const { return m_connection && m_store->endpoint.get() == m_connection; }
+    bool onSameConnection() const { return m_store && m_connection && m_store->endpoint.get() == m_connection; }
 
 private:
     static const Agent *find(const Store &store, const QString &id) requires std::same_as<Thing, Agent>
@@ -58,9 +60,17 @@ private:
         return store.snapshot.get().findAccount(id);
     }
 
-    const Store *m_store;
+    // Weakly: a question or a sheet may outlive the board state at the application's end.
+    QPointer<const Store> m_store;
     std::optional<Endpoint> m_connection;
     QString m_id;
 };
+
+// Whether the runner in use still holds the agent, on the board or archived: what a question
+// about the agent itself (deleting it, renaming it) needs to stand.
+inline std::function<bool()> agentStillThere(const Store &store, const QString &id)
+{
+    return [live = Held<Agent>(store, id), shelved = Held<ArchivedAgent>(store, id)] { return live || shelved; };
+}
 
 } // namespace corvane

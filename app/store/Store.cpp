@@ -50,12 +50,13 @@ void Store::setCanvas(CanvasHost *canvas, QObject *lifetime)
 }
 
 QCoro::Task<bool> Store::confirm(QString title, QString message, QString action, bool destructive,
-                                 std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other)
+                                 std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other,
+                                 std::function<bool()> holds)
 {
     // A sheet needs a board that is up and has room for it.
     const bool asSheet = phase.peek() == Phase::ready() && m_services.desktop->canShowSheet(canvas());
     return m_confirmations.ask(asSheet, std::move(title), std::move(message), std::move(action), destructive,
-                               std::move(facts), std::move(other));
+                               std::move(facts), std::move(other), std::move(holds));
 }
 
 void Store::clearNotice(const QString &id)

@@ -240,8 +240,10 @@ public:
     void toggleOverview();
 
     // ---- Confirmation ----
+    // Asks; the question closes unanswered once `holds` no longer does (see ConfirmRequest::holds).
     QCoro::Task<bool> confirm(QString title, QString message, QString action, bool destructive,
-                              std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other);
+                              std::vector<ConfirmRequest::Fact> facts, std::optional<ConfirmRequest::Other> other,
+                              std::function<bool()> holds = {});
 
     // ---- Actions: each one runner request in its own task ----
     // Runs `body` with the current endpoint; a failure becomes `problem`. Without
@@ -283,6 +285,8 @@ public:
                  const std::optional<QString> &icon);
     void uploadImage(const Project &project, const QString &file);
     void removeImage(const Project &project);
+    // The agents of a project, on the board and archived: a project is removed only once it has none.
+    qsizetype agentsIn(const QString &projectID) const;
     QCoro::Task<> removeProject(Project project);
     QCoro::Task<> loadLogo(Project project);
     QCoro::Task<> git(QString action, Project project, std::optional<QString> folder);

@@ -1,6 +1,7 @@
 // The request path of every user action, and the actions on agents.
 
 #include "link/Names.h"
+#include "store/Held.h"
 #include "store/Store.h"
 
 #include "link/Guarded.h"
@@ -77,14 +78,16 @@ QCoro::Task<> Store::skipPermissions(Agent agent)
     const QString bypass = QStringLiteral("bypassPermissions");
     if (agent.permissionMode == bypass)
         co_return;
+    const Held<Agent> held(*this, agent.id);
+    std::function<bool()> holds = [held] { return bool(held); };
     QCoro::Task<bool> asking = confirm(
         tr("¿Omitir todos los permisos en %1?").arg(Names::inLine(agent.shownName())),
         tr("Claude va a editar, borrar y correr comandos sin preguntarte. Úsalo solo en carpetas que "
            "puedas recuperar, como un repositorio con todo subido. Se aplica al retomar la conversación."),
-        tr("Omitir permisos"), true, {}, std::nullopt);
+        tr("Omitir permisos"), true, {}, std::nullopt, std::move(holds));
     const bool confirmed = co_await guarded(this, std::move(asking));
-    if (confirmed)
-        setMode(agent, bypass);
+    if (confirmed && held)
+        setMode(*held.get(), bypass);
 }
 
 void Store::switchAccount(const Agent &agent, const Account &account)
@@ -167,21 +170,18 @@ QCoro::Task<> Store::deleteAgent(Agent agent)
     std::optional<ConfirmRequest::Other> other;
     if (!isArchived) {
         QPointer<Store> self(this);
-        other = ConfirmRequest::Other{tr("Archivar"), [self, agent] {
-                                          if (self)
-                                              self->archive(agent, true);
+        other = ConfirmRequest::Other{tr("Archivar"), [self, live = Held<Agent>(*this, agent.id)] {
+                                          if (self && live)
+                                              self->archive(*live.get(), true);
                                       }};
     }
     const QString action = !shell && isLive(agent.status) ? tr("Detener y eliminar") : tr("Eliminar agente");
     QCoro::Task<bool> asking = confirm(tr("¿Eliminar «%1»?").arg(name), QString(), action, true, std::move(facts),
-                                       std::move(other));
+                                       std::move(other), agentStillThere(*this, agent.id));
+    // A yes stands only on the connection it was asked on (see agentStillThere): a delete that
+    // could not be sent never looks done.
     if (!co_await guarded(this, std::move(asking)))
         co_return;
-    if (!endpoint.peek()) {
-        // The user said yes: a delete that was never sent must not look done.
-        m_problem.set(tr("No se eliminó «%1»: no hay conexión.").arg(name));
-        co_return;
-    }
     Action request = [this, agentID = agent.id, name](Endpoint runner) -> QCoro::Task<> {
         if (const auto kept = co_await guarded(this, api::deleteAgent(runner, agentID)))
             m_problem.set(tr("Conservé los cambios de %1 en %2.").arg(name, *kept));
@@ -197,7 +197,7 @@ QCoro::Task<> Store::publishBranch(Agent agent)
         tr("¿Subir %1?").arg(agent.worktree->branch),
         tr("Se publican los commits de %1 en su remoto. Lo que no tenga commit se queda aquí.")
             .arg(Names::inLine(agent.shownName())),
-        tr("Subir"), false, {}, std::nullopt);
+        tr("Subir"), false, {}, std::nullopt, agentStillThere(*this, agent.id));
     if (!co_await guarded(this, std::move(asking)))
         co_return;
     Action request = [this, agentID = agent.id](Endpoint runner) -> QCoro::Task<> {
@@ -244,12 +244,15 @@ QCoro::Task<> Store::create(QJsonObject body)
 
 QCoro::Task<> Store::askRename(Agent agent)
 {
+    std::function<bool()> holds = agentStillThere(*this, agent.id);
     QCoro::Task<std::optional<QString>> asking = m_services.desktop->askName(
         tr("Renombrar %1").arg(Names::inLine(agent.shownName())),
-        tr("Si lo dejas como está, Claude le sigue poniendo nombre con la tarea."), agent.name);
+        tr("Si lo dejas como está, Claude le sigue poniendo nombre con la tarea."), agent.name, holds);
     const std::optional<QString> typed = co_await guarded(this, std::move(asking));
-    if (!typed)
+    if (!typed || !holds())
         co_return;
+    // Only a name the user changed is sent: the field left as it showed keeps whatever name the
+    // runner gives the agent meanwhile.
     const QString name = typed->trimmed();
     if (!name.isEmpty() && name != agent.name)
         rename(agent, name);

@@ -1,6 +1,7 @@
 // Actions on projects: adding and removing, look, picture, git, logos and the tool check.
 
 #include "link/Names.h"
+#include "store/Held.h"
 #include "store/Store.h"
 
 #include "link/Guarded.h"
@@ -11,6 +12,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -46,12 +48,23 @@ void Store::removeImage(const Project &project)
     send(api::removeLogo, project.id);
 }
 
+qsizetype Store::agentsIn(const QString &projectID) const
+{
+    return std::ranges::count(snapshot.get().agents, projectID, &Agent::projectId)
+        + std::ranges::count(archived.get(), projectID, &Agent::projectId);
+}
+
 QCoro::Task<> Store::removeProject(Project project)
 {
     const QString message = project.image ? tr("La carpeta no se toca. La imagen que le pusiste se borra.")
                                           : tr("La carpeta no se toca. Puedes volver a agregarla cuando quieras.");
+    // A project goes only while no agent of it is left, on the board or archived: one the runner
+    // adds while the question is open withdraws it.
+    std::function<bool()> holds = [this, held = Held<Project>(*this, project.id)] {
+        return held && agentsIn(held.id()) == 0;
+    };
     QCoro::Task<bool> asking = confirm(tr("¿Quitar %1 de Corvane?").arg(Names::inLine(project.name)), message,
-                                       tr("Quitar"), true, {}, std::nullopt);
+                                       tr("Quitar"), true, {}, std::nullopt, std::move(holds));
     if (co_await guarded(this, std::move(asking)))
         send(api::removeProject, project.id);
 }

@@ -1,6 +1,7 @@
 // Actions on routines, accounts and the runner's account settings.
 
 #include "link/Names.h"
+#include "store/Held.h"
 #include "store/Store.h"
 
 #include "link/Guarded.h"
@@ -87,26 +88,26 @@ void Store::runRoutine(const Routine &routine)
 
 QCoro::Task<bool> Store::deleteRoutine(Routine routine)
 {
+    const Held<Routine> held(*this, routine.id);
     std::optional<ConfirmRequest::Other> pause;
     if (routine.enabled) {
         QPointer<Store> self(this);
-        pause = ConfirmRequest::Other{tr("Pausar"), [self, routine] {
-                                          if (self)
-                                              self->toggleRoutine(routine);
+        // Pauses the routine as the runner holds it then, and only while it still runs.
+        pause = ConfirmRequest::Other{tr("Pausar"), [self, held] {
+                                          if (self && held && held->enabled)
+                                              self->toggleRoutine(*held.get());
                                       }};
     }
+    std::function<bool()> holds = [held] { return bool(held); };
     QCoro::Task<bool> asking = confirm(
         tr("¿Eliminar la tarea «%1»?").arg(Names::inLine(routine.name)),
         tr("Deja de correr y se borran su horario y sus instrucciones. Las tarjetas que ya abrió se "
            "quedan en el tablero."),
-        tr("Eliminar tarea"), true, {}, std::move(pause));
+        tr("Eliminar tarea"), true, {}, std::move(pause), std::move(holds));
+    // A yes stands only on the connection it was asked on, so the deletion is sent whenever the
+    // editor is told it was.
     if (!co_await guarded(this, std::move(asking)))
         co_return false;
-    if (!endpoint.peek()) {
-        // Saying yes to a deletion that was never sent must not close the editor as if done.
-        m_problem.set(tr("No se eliminó la tarea «%1»: no hay conexión.").arg(Names::inLine(routine.name)));
-        co_return false;
-    }
     send(api::deleteRoutine, routine.id);
     co_return true;
 }
@@ -118,9 +119,10 @@ void Store::addAccount(const QString &label, Account::Provider provider)
 
 QCoro::Task<> Store::removeAccount(Account account)
 {
+    std::function<bool()> holds = [held = Held<Account>(*this, account.id)] { return bool(held); };
     QCoro::Task<bool> asking = confirm(tr("¿Eliminar %1?").arg(Names::inLine(account.label)),
                                        tr("Corvane olvidará esta cuenta. Tu suscripción no cambia."), tr("Eliminar"),
-                                       true, {}, std::nullopt);
+                                       true, {}, std::nullopt, std::move(holds));
     if (co_await guarded(this, std::move(asking)))
         send(api::removeAccount, account.id);
 }

@@ -1,5 +1,6 @@
 #include "ui/ConfirmSheet.h"
 
+#include "ui/ClosesWithSubject.h"
 #include "ui/Icons.h"
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
@@ -101,6 +102,8 @@ ConfirmSheet::ConfirmSheet(ConfirmRequest request, QWidget *parent) : QDialog(pa
     setWindowModality(Qt::WindowModal);
     setWindowTitle(m_request.title);
     setFixedWidth(sheetWidth);
+    if (m_request.holds)
+        ClosesWithSubject::install(this, m_request.holds);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);

@@ -1,5 +1,6 @@
 // The Store's window services on a real (offscreen) widget application.
 #include "shell/QtDesktop.h"
+#include "link/Observation.h"
 #include "shell/DesktopServices.h"
 #include "store/StoreServices.h"
 #include "support/StubCanvas.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -88,7 +90,7 @@ TEST(QtDesktop, AnAlertIsTrueOnlyForTheActionAndOffersTheOtherChoice)
         paused = 0;
         answerWith(QString::fromUtf8(each.press));
         EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar?"), QStringLiteral("<b>Se borra</b>"), {},
-                                               QStringLiteral("Eliminar"), true, pause())),
+                                               QStringLiteral("Eliminar"), true, pause(), {})),
                   each.answer)
             << each.press;
         EXPECT_EQ(paused, each.paused) << each.press;
@@ -123,7 +125,7 @@ TEST(QtDesktop, ReturnTakesAnAlertsActionOnlyWhenItDestroysNothing)
             }
         });
         EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar la tarea «Nocturna»?"), QString(), {},
-                                               QStringLiteral("Eliminar tarea"), each.destructive, std::nullopt)),
+                                               QStringLiteral("Eliminar tarea"), each.destructive, std::nullopt, {})),
                   each.answer)
             << (each.destructive ? "destructive, " : "") << QKeySequence(each.key).toString().toStdString();
     }
@@ -153,7 +155,7 @@ TEST(QtDesktop, AnAlertWithFactsShowsThemWithTheirSymbols)
             }
         });
         EXPECT_EQ(QCoro::waitFor(desktop.alert(QStringLiteral("¿Quitar «Taller»?"), QString(), facts,
-                                               QStringLiteral("Quitar servidor"), true, std::nullopt)),
+                                               QStringLiteral("Quitar servidor"), true, std::nullopt, {})),
                   confirm);
         EXPECT_EQ(shown,
                   (QStringList{QStringLiteral("laptopcomputer Es el que estás usando."),
@@ -165,10 +167,10 @@ TEST(QtDesktop, TheRenamePromptGivesTheTypedNameOrNothing)
 {
     QtDesktop desktop;
     answerWith(QStringLiteral("Renombrar"), QStringLiteral("Nuevo"));
-    EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"))),
+    EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"), {})),
               QStringLiteral("Nuevo"));
     answerWith(QStringLiteral("Cancelar"), QStringLiteral("Otro"));
-    EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"))),
+    EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"), {})),
               std::nullopt);
 }
 
@@ -199,7 +201,7 @@ TEST(QtDesktop, TheRenamePromptTakesReturnAndShiftReturnAlike)
             }
         });
         const std::optional<QString> named = QCoro::waitFor(
-            desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1")));
+            desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"), {}));
         EXPECT_EQ(named.value_or(QStringLiteral("(nada)")).toStdString(), "Nuevo")
             << QKeySequence(each.key | each.modifiers).toString().toStdString();
     }
@@ -237,9 +239,45 @@ TEST(QtDesktop, TheRenamePromptsFieldSitsBetweenItsTextsAndItsButtons)
     });
     EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"),
                                              QStringLiteral("Si lo dejas como está, Claude le sigue poniendo nombre."),
-                                             QStringLiteral("a1"))),
+                                             QStringLiteral("a1"), {})),
               std::nullopt);
     EXPECT_TRUE(checked);
+}
+
+// A question about something the runner takes away while it is open closes unanswered: the alert,
+// the sheet an alert with facts shows, and the rename prompt.
+TEST(QtDesktop, AQuestionWhoseSubjectGoesClosesUnanswered)
+{
+    QtDesktop desktop;
+    Observed<bool> there{true};
+    const auto holds = [&there] { return there.get(); };
+    const auto goesAway = [&there] {
+        QTimer::singleShot(0, [&there] { there.set(false); });
+        // Were it still open past this, it would wait for an answer that never comes.
+        QTimer::singleShot(5000, [] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+                    dialog->reject();
+        });
+    };
+    const std::vector<ConfirmRequest::Fact> facts{{.symbol = QStringLiteral("terminal"), .text = QStringLiteral("x")}};
+    for (const bool withFacts : {false, true}) {
+        there.set(true);
+        goesAway();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar «a1»?"), QString(),
+                                                  withFacts ? facts : std::vector<ConfirmRequest::Fact>{},
+                                                  QStringLiteral("Eliminar agente"), true, std::nullopt, holds)));
+        EXPECT_LT(clock.elapsed(), 4000) << (withFacts ? "the sheet" : "the alert") << " stayed open";
+    }
+    there.set(true);
+    goesAway();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QCoro::waitFor(desktop.askName(QStringLiteral("Renombrar a1"), QString(), QStringLiteral("a1"), holds)),
+              std::nullopt);
+    EXPECT_LT(clock.elapsed(), 4000) << "the rename prompt stayed open";
 }
 
 TEST(QtDesktop, UndoStepsRunOnlyWhenUndone)

@@ -31,6 +31,11 @@ Agent withWorktree(Agent agent)
     return agent;
 }
 
+QCoro::Task<> ignoreAnswer(QCoro::Task<bool> asking)
+{
+    co_await std::move(asking);
+}
+
 Routine routine(bool enabled)
 {
     Routine value;
@@ -51,7 +56,28 @@ Routine routine(bool enabled)
 
 class ActionsTest : public StoreTest {
 protected:
-    ActionsTest() { connectTo(runner); }
+    ActionsTest()
+    {
+        connectTo(runner);
+        holdSubjects();
+    }
+
+    // What the questions below are about, as the runner holds it: a question closes unanswered
+    // once its subject is no longer there.
+    void holdSubjects()
+    {
+        Snapshot snapshot = snapshotOf(
+            {agent(QStringLiteral("a1"), Status::ready), agent(QStringLiteral("s1"), Status::working)});
+        Agent archived = agent(QStringLiteral("a2"), Status::exited);
+        archived.archived = true;
+        snapshot.agents << archived;
+        snapshot.routines = QList<Routine>{routine(true)};
+        Account account;
+        account.id = QStringLiteral("acc");
+        account.label = QStringLiteral("Casa");
+        snapshot.accounts = {account};
+        store->apply(snapshot);
+    }
 
     void connectTo(const FakeRunner &target)
     {
@@ -338,19 +364,100 @@ TEST_F(ActionsTest, ADeleteThatKeptChangesSaysWhere)
     EXPECT_EQ(store->problem.peek(), QStringLiteral("Conservé los cambios de a1 en /w/copy."));
 }
 
-TEST_F(ActionsTest, AConfirmedDeleteThatCannotBeSentSaysSo)
+// A question about something the runner takes away, or asked on a connection the user left,
+// closes unanswered: a yes given meanwhile sends nothing, and the deletion does not look done.
+// What the question offers besides acts on the thing as the runner holds it then.
+TEST_F(ActionsTest, AQuestionWhoseSubjectGoesSendsNothingAndItsOtherChoiceTakesWhatIsThere)
 {
-    store->setEndpoint(std::nullopt);
-    store->setPhase(Phase::reconnecting());
-    desktop->alertAnswer = true; // not ready: asked by an alert
-    QCoro::waitFor(store->deleteAgent(agent(QStringLiteral("a1"), Status::ready)));
-    EXPECT_EQ(desktop->alerts.size(), 1);
-    EXPECT_EQ(store->problem.peek(), QStringLiteral("No se eliminó «a1»: no hay conexión."));
+    // As the runner sends it: the board keeps its archived agents apart.
+    Snapshot first = store->snapshot.peek();
+    first.agents << store->archived.peek();
+    const auto without = [&](const QString &id) {
+        Snapshot next = first;
+        next.agents.removeIf([&](const Agent &each) { return each.id == id; });
+        next.routines->removeIf([&](const Routine &each) { return each.id == id; });
+        next.accounts.removeIf([&](const Account &each) { return each.id == id; });
+        Agent arrived = agent(QStringLiteral("n1"), Status::starting);
+        if (id == u"p1")
+            next.agents << arrived; // a project goes only while it has no agent
+        return next;
+    };
+    Snapshot emptyProject = first;
+    emptyProject.agents.clear();
+    const struct {
+        const char *name;
+        Snapshot before;
+        std::function<QCoro::Task<>()> ask;
+        QString gone;
+    } cases[] = {
+        {"deleting an agent", first, [&] { return store->deleteAgent(*first.findAgent("a1")); }, "a1"},
+        {"deleting an archived agent", first, [&] { return store->deleteAgent(*findById(first.agents, "a2")); }, "a2"},
+        {"deleting a routine", first, [&] { return ignoreAnswer(store->deleteRoutine(routine(true))); }, "r/1"},
+        {"removing an account", first, [&] { return store->removeAccount(first.accounts.first()); }, "acc"},
+        {"removing a project", emptyProject, [&] { return store->removeProject(first.projects.first()); }, "p1"},
+        {"renaming", first, [&] { return store->askRename(*first.findAgent("a1")); }, "a1"},
+    };
+    desktop->typedName = QStringLiteral("Nombre nuevo");
+    for (const auto &each : cases) {
+        for (const bool sheet : {true, false}) {
+            const bool prompt = QString::fromUtf8(each.name) == u"renaming"; // a prompt, never a sheet
+            if (sheet && prompt)
+                continue;
+            SCOPED_TRACE(std::string(each.name) + (sheet ? " in a sheet" : " in an alert"));
+            desktop->sheet = sheet;
+            desktop->alertAnswer = true;
+            store->apply(each.before);
+            // The alert answers at once: the subject goes before the question is asked there.
+            if (!sheet)
+                store->apply(without(each.gone));
+            auto asking = each.ask();
+            if (sheet) {
+                ASSERT_TRUE(store->confirming.peek());
+                const ConfirmRequest shown = *store->confirming.peek();
+                ASSERT_TRUE(shown.holds);
+                EXPECT_TRUE(shown.holds());
+                store->apply(without(each.gone));
+                EXPECT_FALSE(shown.holds()) << "the question stays open on what went";
+                shown.answer(true);
+            }
+            QCoro::waitFor(std::move(asking));
+            settle();
+            EXPECT_TRUE(runner.requests().isEmpty()) << runner.requests().first().path.toStdString();
+            runner.clearRequests();
+        }
+    }
 
-    store->setProblem(std::nullopt);
-    EXPECT_FALSE(QCoro::waitFor(store->deleteRoutine(routine(false))));
-    EXPECT_EQ(store->problem.peek(), "No se eliminó la tarea «" + Names::inLine("Limpieza") + "»: no hay conexión.");
+    // Another connection in use: the question asked on the first one no longer stands.
+    desktop->sheet = true;
+    store->apply(first);
+    auto deleting = store->deleteRoutine(routine(true));
+    const ConfirmRequest shown = *store->confirming.peek();
+    FakeRunner other;
+    connectTo(other);
+    store->apply(first);
+    EXPECT_FALSE(shown.holds());
+    shown.answer(true);
+    EXPECT_FALSE(QCoro::waitFor(std::move(deleting)));
+    settle();
+    EXPECT_TRUE(other.requests().isEmpty());
     EXPECT_TRUE(runner.requests().isEmpty());
+    connectTo(runner);
+    store->apply(first);
+
+    // "Pausar" pauses the routine as the runner holds it when chosen: its new name and schedule stay.
+    auto asking = store->deleteRoutine(routine(true));
+    const ConfirmRequest pausing = *store->confirming.peek();
+    Snapshot renamed = first;
+    (*renamed.routines)[0].name = QStringLiteral("Limpieza de los lunes");
+    (*renamed.routines)[0].schedule.days = QList<qint64>{1};
+    store->apply(renamed);
+    pausing.other->run();
+    pausing.answer(false);
+    QCoro::waitFor(std::move(asking));
+    const QJsonObject body = sent(1)[0].json();
+    EXPECT_EQ(body.value("name").toString(), "Limpieza de los lunes");
+    EXPECT_EQ(body.value("schedule").toObject().value("days").toArray(), QJsonArray{1});
+    EXPECT_FALSE(body.value("enabled").toBool(true));
 }
 
 TEST_F(ActionsTest, SkippingPermissionsAsksUnlessAlreadySkipped)
@@ -384,6 +491,7 @@ TEST_F(ActionsTest, ActionsThatResumeAfterTheStoreWentAwayDoNothing)
     store->setEndpoint(
         Endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(late.serverPort())), QStringLiteral("k")));
     store->setPhase(Phase::ready());
+    holdSubjects();
     auto publishing = store->publishBranch(withWorktree(agent(QStringLiteral("a1"), Status::ready)));
     store->confirming.peek()->answer(true);
     ASSERT_TRUE(waitUntil([&] { return late.hasPendingConnections(); }));

@@ -119,6 +119,8 @@ public:
         std::optional<QString> other;
     };
     QList<Alert> alerts;
+    // What the last alert or name prompt was told to close on.
+    std::function<bool()> alertHolds;
     QStringList undoNames;
     QList<std::function<void()>> undos;
 
@@ -129,8 +131,10 @@ public:
     void showInFileManager(const QString &path) override { shownInFileManager.append(path); }
     bool canShowSheet(const CanvasHost *) const override { return sheet; }
     QCoro::Task<bool> alert(QString title, QString message, std::vector<ConfirmRequest::Fact> facts, QString action,
-                            bool destructive, std::optional<ConfirmRequest::Other> other) override
+                            bool destructive, std::optional<ConfirmRequest::Other> other,
+                            std::function<bool()> holds) override
     {
+        alertHolds = std::move(holds);
         // The message and the facts' texts, a line each.
         QStringList lines;
         if (!message.isEmpty())
@@ -143,8 +147,9 @@ public:
             {title, lines.join(u'\n'), action, destructive, other ? std::optional(other->label) : std::nullopt});
         co_return alertAnswer;
     }
-    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override
+    QCoro::Task<std::optional<QString>> askName(QString, QString, QString, std::function<bool()> holds) override
     {
+        alertHolds = std::move(holds);
         co_return std::optional<QString>(typedName);
     }
     void registerUndo(const QString &name, std::function<void()> undo) override
