@@ -15,7 +15,9 @@
 #include "link/RunnerError.h"
 #include "platform/Paths.h"
 #include "store/Desktop.h"
+#include "store/Held.h"
 #include "store/Store.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/KeyboardFollowsView.h"
 
 #include <QEvent>
@@ -346,14 +348,23 @@ void CardActions::type(const QuickKey &key)
 
 QMenu *CardActions::menu(QWidget *parent)
 {
-    return agentMenu(menuItems(), parent);
+    return menuOnAgent(menuItems(), parent);
+}
+
+QMenu *CardActions::menuOnAgent(const std::vector<AgentMenuItem> &items, QWidget *parent) const
+{
+    QMenu *menu = agentMenu(items, parent);
+    // Wherever it was opened (the card, a sidebar row, an overview tile), the menu goes with its
+    // agent: deleted, archived, or of a runner no longer in use.
+    ClosesWithSubject::install(menu, [held = corvane::Held<Agent>(m_store, agent().id)] { return bool(held); });
+    return menu;
 }
 
 void CardActions::morePressed(QWidget *button)
 {
     const std::vector<AgentMenuItem> items = menuItems();
     m_card.activate();
-    popUpBelow(agentMenu(items, button), button);
+    popUpBelow(menuOnAgent(items, button), button);
 }
 
 void CardActions::searchPressed()
@@ -386,7 +397,7 @@ void CardActions::accountPressed(QWidget *target)
 {
     const std::vector<AgentMenuItem> items = accountMenuItems();
     m_card.activate();
-    popUpBelow(agentMenu(items, target), target);
+    popUpBelow(menuOnAgent(items, target), target);
 }
 
 std::vector<AgentMenuItem> CardActions::accountMenuItems() const

@@ -136,6 +136,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The menu of these items, closed as soon as the agent is no longer on the board.
+    QMenu *menuOnAgent(const std::vector<AgentMenuItem> &items, QWidget *parent) const;
     // A part of the card's own takes the keyboard: its rename field, its terminal after a quick
     // key, its shell drawer.
     void takeKeyboard(QWidget *part);

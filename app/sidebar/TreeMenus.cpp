@@ -4,13 +4,13 @@
 #include "sidebar/SidebarText.h"
 #include "sidebar/SidebarTree.h"
 #include "store/Desktop.h"
+#include "store/Held.h"
 #include "store/Store.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/MenuSections.h"
 
 #include <QActionGroup>
 #include <QMenu>
-
-#include <algorithm>
 
 namespace corvane {
 
@@ -53,7 +53,13 @@ QMenu *TreeMenus::projectMenu(const QString &projectID, QWidget *parent)
     if (!found)
         return nullptr;
     const Project project = *found;
+    const Held<Project> held(m_store, projectID);
     auto *menu = new QMenu(parent);
+    // What the menu offers follows from its project and the agents left in it: once either
+    // changes under it, it closes rather than offer what no longer holds.
+    const qsizetype remaining = m_store.agentsIn(projectID);
+    ClosesWithSubject::install(menu,
+                               [this, held, remaining] { return held && m_store.agentsIn(held.id()) == remaining; });
     const auto newAgent = [this, projectID](Agent::Kind kind) {
         NewAgentRequest request;
         request.kind = kind;
@@ -70,8 +76,10 @@ QMenu *TreeMenus::projectMenu(const QString &projectID, QWidget *parent)
     archive->setEnabled(reviewed > 0);
     menu->addSeparator();
     const bool pinned = m_tree.arrangement().pinned().contains(projectID);
-    menu->addAction(pinned ? tr("Dejar de fijar") : tr("Fijar arriba"), menu,
-                    [this, project] { m_tree.togglePin(project); });
+    menu->addAction(pinned ? tr("Dejar de fijar") : tr("Fijar arriba"), menu, [this, held] {
+        if (held)
+            m_tree.togglePin(*held.get());
+    });
     menu->addAction(tr("Cambiar nombre…"), menu, [this, projectID] { m_openLook(projectID, true); });
     menu->addAction(tr("Color e ícono…"), menu, [this, projectID] { m_openLook(projectID, false); });
 
@@ -93,17 +101,19 @@ QMenu *TreeMenus::projectMenu(const QString &projectID, QWidget *parent)
         const bool marked = project.browser == choice.value;
         action->setChecked(marked);
         if (!marked)
-            QObject::connect(action, &QAction::triggered, menu,
-                             [this, project, sent = choice.sent] { m_store.setBrowser(project, sent); });
+            QObject::connect(action, &QAction::triggered, menu, [this, held, sent = choice.sent] {
+                if (held)
+                    m_store.setBrowser(*held.get(), sent);
+            });
     }
     if (m_store.isLocal())
         menu->addAction(tr("Abrir la carpeta"), menu,
                         [this, path = project.path] { m_store.services().desktop->showInFileManager(path); });
     menu->addSeparator();
-    const auto remaining = std::ranges::count(snapshot.agents, projectID, &Agent::projectId)
-        + std::ranges::count(m_store.archived.peek(), projectID, &Agent::projectId);
-    QAction *remove = menu->addAction(tr("Quitar de Corvane…"), menu,
-                                      [this, project] { m_store.removeProject(project); });
+    QAction *remove = menu->addAction(tr("Quitar de Corvane…"), menu, [this, held] {
+        if (held && m_store.agentsIn(held.id()) == 0)
+            m_store.removeProject(*held.get());
+    });
     remove->setEnabled(remaining == 0);
     if (remaining > 0) {
         QAction *line = menu->addAction(remaining == 1 ? tr("Primero elimina su agente")
@@ -120,6 +130,9 @@ QMenu *TreeMenus::folderMenu(const QString &projectID, const QString &folderName
     if (!folder)
         return nullptr;
     auto *menu = new QMenu(parent);
+    ClosesWithSubject::install(menu, [held = Held<Project>(m_store, projectID), folderName] {
+        return held && FolderList::find(*held.get(), folderName);
+    });
     const auto newAgent = [this, projectID, folderName](Agent::Kind kind) {
         NewAgentRequest request;
         request.kind = kind;

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
@@ -413,6 +414,47 @@ TEST_F(CardActionsTest, CommandChosenAfterTheCardWentDoesNothing)
     find(items, "Color")->entries.front().run();
     EXPECT_TRUE(runner.waitForAnswers());
     EXPECT_TRUE(runner.requests().isEmpty());
+}
+
+// The agent's menu, wherever it opens (the card, a sidebar row, an overview tile), closes once its
+// agent leaves the board: archived, deleted, or of a runner left; it stays while the agent changes.
+TEST_F(CardActionsTest, TheMenuClosesOnceItsAgentLeavesTheBoard)
+{
+    const Agent a1 = agent(QStringLiteral("a1"), Status::working);
+    FakeRunner other;
+    const struct {
+        const char *how;
+        std::function<void()> leave;
+    } cases[] = {
+        {"archived",
+         [&] {
+             Agent archived = a1;
+             archived.archived = true;
+             store->apply(snapshotOf({archived}));
+         }},
+        {"deleted", [&] { store->apply(snapshotOf({})); }},
+        {"another runner",
+         [&] {
+             store->setEndpoint(other.endpoint());
+             store->apply(snapshotOf({a1}));
+         }},
+    };
+    QWidget anchor;
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.how);
+        store->setEndpoint(runner.endpoint());
+        give(a1);
+        QPointer<QMenu> menu = actions.menu(&anchor);
+        menu->popup(QPoint(10, 10));
+        Agent renamed = a1;
+        renamed.name = QStringLiteral("Otro nombre");
+        store->apply(snapshotOf({renamed}));
+        QTest::qWait(20);
+        EXPECT_TRUE(menu && menu->isVisible()) << "closed while its agent was still there";
+        each.leave();
+        EXPECT_TRUE(waitUntil([&] { return !menu || !menu->isVisible(); })) << "stayed open";
+        delete menu;
+    }
 }
 
 // Every symbol an entry names is drawn: a missing one leaves its entry without its mark.

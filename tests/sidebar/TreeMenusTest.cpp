@@ -5,8 +5,12 @@
 #include "sidebar/SidebarArrangement.h"
 #include "sidebar/SidebarTree.h"
 #include "sidebar/TreeMenus.h"
+#include "support/FakeRunner.h"
+#include "support/Wait.h"
 
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -58,6 +62,47 @@ TEST_F(TreeMenusTest, AProjectIsRemovedOnlyOnceItsAgentsAreGone)
     action(*empty, QStringLiteral("Cambiar nombre…"))->trigger();
     action(*empty, QStringLiteral("Color e ícono…"))->trigger();
     EXPECT_EQ(looks, (QStringList{"b:nombre", "b:aspecto"}));
+}
+
+// A project's menu offers what its project and the agents left in it allow: once the runner adds
+// an agent to it or removes it, the menu closes, and "Quitar de Corvane…" chosen from it anyway
+// removes nothing. A rename of the project leaves it open.
+TEST_F(TreeMenusTest, AProjectsMenuClosesOnceWhatAllowedItChanges)
+{
+    FakeRunner runner;
+    store->setEndpoint(runner.endpoint());
+    store->setPhase(Phase::ready());
+    const Snapshot first = snapshotOf({}, {project("a"), project("b")});
+    Snapshot renamed = first;
+    renamed.projects[0].name = QStringLiteral("Otro nombre");
+    Snapshot withAgent = renamed;
+    withAgent.agents << agent("n1", Status::starting, "a");
+    Snapshot withoutB = first;
+    withoutB.projects.removeLast();
+    const struct {
+        const char *how;
+        QString project;
+        Snapshot change;
+    } cases[] = {{"an agent added", "a", withAgent}, {"the project removed", "b", withoutB}};
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.how);
+        store->apply(first);
+        QPointer<QMenu> menu = menus.forRow(projectRow(each.project), &parent);
+        ASSERT_TRUE(menu);
+        menu->popup(QPoint(10, 10));
+        QAction *remove = action(*menu, QStringLiteral("Quitar de Corvane…"));
+        ASSERT_TRUE(remove && remove->isEnabled());
+        store->apply(renamed);
+        QTest::qWait(20);
+        EXPECT_TRUE(menu->isVisible()) << "closed on a rename";
+        store->apply(each.change);
+        EXPECT_TRUE(waitUntil([&] { return !menu->isVisible(); })) << "stayed open";
+        remove->trigger();
+        EXPECT_FALSE(store->confirming.peek().has_value());
+        delete menu;
+    }
+    EXPECT_TRUE(runner.waitForAnswers());
+    EXPECT_TRUE(runner.requests().isEmpty());
 }
 
 TEST_F(TreeMenusTest, RowsWithoutAMenuGetNone)
