@@ -7,8 +7,11 @@
 #include "mascot/SoftPanel.h"
 #include "mascot/ZozevDrawing.h"
 #include "mascot/ZozevView.h"
+#include "store/Held.h"
 #include "store/Store.h"
 #include "ui/AccentState.h"
+#include "ui/ClosesWithSubject.h"
+#include "ui/FollowedText.h"
 #include "ui/FormTextField.h"
 #include "ui/HandCursor.h"
 #include "ui/HexColor.h"
@@ -178,6 +181,14 @@ ZozevEditor::ZozevEditor(Store &store, QString agentID, QWidget *parent)
     connect(this, &QDialog::finished, this, [this] { save(); });
     m_tracker.setUpdate([this] { refresh(); });
     m_tracker.track();
+    // An agent that leaves the board takes its editor with it, and what was typed for it goes
+    // nowhere: it stands for an agent the runner no longer has here.
+    ClosesWithSubject::install(
+        this, [held = Held<Agent>(m_store, m_agentID)] { return bool(held); },
+        [this] {
+            m_agent.reset();
+            reject();
+        });
 }
 
 QWidget *ZozevEditor::header()
@@ -280,11 +291,16 @@ QWidget *ZozevEditor::roleCard()
 void ZozevEditor::refresh()
 {
     const std::optional<Agent> &agent = m_store.agent(m_agentID);
-    // An agent that is gone empties the panel; its last values still decide what a save sends.
-    m_body->setVisible(agent.has_value());
     if (!agent)
         return;
     m_agent = *agent;
+    // The texts the user has not typed in show the runner's as they change.
+    if (m_name)
+        followRunner(m_name, m_agent->name);
+    if (m_role)
+        followRunner(m_role, m_agent->role.value_or(QString()));
+    if (m_instructions)
+        followRunner(m_instructions, m_agent->instructions.value_or(QString()));
     if (m_header)
         m_header->setTint(tintOf(m_agent));
     if (m_mascot)
@@ -331,9 +347,13 @@ void ZozevEditor::save()
 {
     if (!m_agent)
         return;
-    const Changes send = changes(
-        *m_agent, m_name ? m_name->text() : m_agent->name, m_role ? m_role->text() : m_agent->role.value_or(QString()),
-        m_instructions ? m_instructions->toPlainText() : m_agent->instructions.value_or(QString()));
+    // Only what the user typed is sent, against what the runner holds now.
+    const auto typed = [](const auto *field, const QString &runner) {
+        return field ? typedText(field).value_or(runner) : runner;
+    };
+    const Changes send = changes(*m_agent, typed(m_name, m_agent->name),
+                                 typed(m_role, m_agent->role.value_or(QString())),
+                                 typed(m_instructions, m_agent->instructions.value_or(QString())));
     if (send.name)
         m_store.rename(*m_agent, *send.name);
     m_store.setProfile(*m_agent, send.role, send.instructions);

@@ -20,9 +20,9 @@ class ZozevView;
 // The sheet where the user gives an agent its identity: its colour (sent at
 // the click), its name, its role and its standing instructions (sent when
 // Return is pressed in the name, role or instructions field, which leaves the sheet open, and
-// when the sheet closes, only what differs from what the runner reports), and
-// below them how it runs.
-// Opened through the sheet queue by Store::editProfile.
+// when the sheet closes: only what the user typed, where it differs from what the runner
+// reports; a text the user left shows the runner's as it changes), and below them how it runs.
+// It closes once its agent leaves the board. Opened through the sheet queue by Store::editProfile.
 class ZozevEditor : public QDialog {
     Q_OBJECT
 public:

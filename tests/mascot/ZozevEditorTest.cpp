@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <functional>
 
@@ -19,6 +20,20 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
+
+// Replaces a field's text as a user does: everything selected, then typed over (ASCII keys only).
+void typeOver(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        line->selectAll();
+    else
+        qobject_cast<QPlainTextEdit *>(field)->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+}
 
 class ZozevEditorTest : public StoreTest {
 protected:
@@ -105,19 +120,15 @@ TEST_F(ZozevEditorTest, ReturnInAnyTextSendsOnceAndKeepsTheSheetOpen)
         editor.show();
         QApplication::processEvents();
         QWidget *field = each.field(editor);
-        if (auto *line = qobject_cast<QLineEdit *>(field))
-            line->setText(QStringLiteral("Bea"));
-        else
-            qobject_cast<QPlainTextEdit *>(field)->setPlainText(QStringLiteral("Bea"));
-        field->setFocus();
+        typeOver(field, QStringLiteral("Bea"));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(field, &press);
         EXPECT_EQ(sent(), QStringList({each.request}));
         EXPECT_TRUE(editor.isVisible()) << each.request.toStdString();
         // Closing with the runner's values back sends nothing more.
-        editor.nameField()->setText(a.name);
-        editor.roleField()->setText(a.role.value_or(QString()));
-        editor.instructionsField()->setPlainText(a.instructions.value_or(QString()));
+        typeOver(editor.nameField(), a.name);
+        typeOver(editor.roleField(), a.role.value_or(QString()));
+        typeOver(editor.instructionsField(), a.instructions.value_or(QString()));
         runner.clearRequests();
         editor.reject();
         EXPECT_TRUE(sent().isEmpty());
@@ -128,7 +139,7 @@ TEST_F(ZozevEditorTest, ClosingAfterReturnSendsTheRenameAgainUntilTheSnapshotHas
 {
     const Agent a = shown();
     ZozevEditor editor(*store, a.id);
-    editor.nameField()->setText(QStringLiteral("Bea"));
+    typeOver(editor.nameField(), QStringLiteral("Bea"));
     emit editor.nameField()->returnPressed();
     EXPECT_EQ(sent(), QStringList({u"PATCH api/agents/a1 {\"name\":\"Bea\"}"_qs}));
     runner.clearRequests();
@@ -148,7 +159,7 @@ TEST_F(ZozevEditorTest, ClearingTheRoleSendsAnEmptyRoleAndNoInstructions)
 {
     shown();
     ZozevEditor editor(*store, QStringLiteral("a1"));
-    editor.roleField()->clear();
+    typeOver(editor.roleField(), QString());
     editor.reject();
     EXPECT_EQ(sent(), QStringList({u"PATCH api/agents/a1 {\"role\":\"\"}"_qs}));
 }
@@ -188,17 +199,45 @@ TEST_F(ZozevEditorTest, WhatEachKindShows)
     }
 }
 
-TEST_F(ZozevEditorTest, AnAgentThatVanishesEmptiesThePanelAndStillSavesAgainstItsLastValues)
+// While the editor is open the runner renames the agent and gives it a role and instructions: the
+// texts the user left show the runner's, and only what the user typed is sent, on "Listo" or on
+// Escape alike.
+TEST_F(ZozevEditorTest, TheRunnersChangesShowInTheTextsLeftAndOnlyTypedOnesAreSent)
+{
+    for (const bool done : {true, false}) {
+        const Agent a = shown();
+        ZozevEditor editor(*store, a.id);
+        editor.show();
+        Agent changed = a;
+        changed.name = QStringLiteral("Clara");
+        changed.role = QStringLiteral("arquitecta");
+        changed.instructions = QStringLiteral("responde en español");
+        store->apply(snapshotOf({changed}));
+        ASSERT_TRUE(waitUntil([&] { return editor.nameField()->text() == u"Clara"; }));
+        EXPECT_EQ(editor.instructionsField()->toPlainText(), u"responde en español"_qs);
+        typeOver(editor.roleField(), QStringLiteral("revisora"));
+        runner.clearRequests();
+        if (done)
+            editor.accept();
+        else
+            QTest::keyClick(&editor, Qt::Key_Escape);
+        EXPECT_EQ(sent(), QStringList({u"PATCH api/agents/a1 {\"role\":\"revisora\"}"_qs}))
+            << (done ? "Listo" : "Escape");
+    }
+}
+
+// An agent that leaves the board takes its editor with it: what was typed for it goes nowhere.
+TEST_F(ZozevEditorTest, AnAgentThatGoesClosesItsEditorAndNothingIsSent)
 {
     shown();
     ZozevEditor editor(*store, QStringLiteral("a1"));
-    editor.instructionsField()->setPlainText(QStringLiteral("responde en español"));
+    editor.show();
+    typeOver(editor.instructionsField(), QStringLiteral("responde breve"));
+    runner.clearRequests();
     store->apply(snapshotOf({}));
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(editor.findChild<AgentWork *>()->parentWidget()->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
     editor.reject();
-    EXPECT_EQ(sent(), QStringList({u"PATCH api/agents/a1 {\"instructions\":\"responde en español\"}"_qs}));
+    EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(ZozevEditorTest, RunSettingsChoicesAreRequests)

@@ -1,0 +1,42 @@
+#include "ui/FollowedText.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace corvane {
+
+void followRunner(QLineEdit *field, const QString &runner)
+{
+    if (field->isModified()) {
+        if (field->text() == runner)
+            field->setModified(false);
+        return;
+    }
+    // Setting the text leaves the field unmodified: the user has still typed nothing.
+    if (field->text() != runner)
+        field->setText(runner);
+}
+
+void followRunner(QPlainTextEdit *field, const QString &runner)
+{
+    QTextDocument *document = field->document();
+    if (document->isModified()) {
+        if (field->toPlainText() == runner)
+            document->setModified(false);
+        return;
+    }
+    if (field->toPlainText() != runner)
+        field->setPlainText(runner);
+}
+
+std::optional<QString> typedText(const QLineEdit *field)
+{
+    return field->isModified() ? std::optional(field->text()) : std::nullopt;
+}
+
+std::optional<QString> typedText(const QPlainTextEdit *field)
+{
+    return field->document()->isModified() ? std::optional(field->toPlainText()) : std::nullopt;
+}
+
+} // namespace corvane
