@@ -40,12 +40,12 @@ AgentMenuItem entry(QString title, const char *symbol, std::function<void()> run
 
 } // namespace
 
-CardActions::Held::Held(const CardActions &card)
+CardActions::HeldCard::HeldCard(const CardActions &card)
     : m_card(const_cast<CardActions *>(&card)), m_store(&card.m_store), m_agentID(card.agent().id)
 {
 }
 
-CardActions *CardActions::Held::get() const
+CardActions *CardActions::HeldCard::get() const
 {
     if (m_card)
         return m_card;
@@ -60,7 +60,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
     const bool deep = AgentRules::hasConversations(agent);
     const bool shell = agent.kind == Agent::Kind::shell;
     // Every command acts on the agent as the card holds it when the command runs.
-    const Held self(*this);
+    const HeldCard self(*this);
     const auto onSelf = [self](auto command) {
         return [self, command] {
             if (self)
@@ -192,7 +192,7 @@ std::vector<AgentMenuItem> CardActions::menuItems() const
 std::vector<AgentMenuItem> CardActions::colorItems() const
 {
     const std::optional<QString> color = agent().color;
-    const Held self(*this);
+    const HeldCard self(*this);
     std::vector<AgentMenuItem> items;
     for (const AgentColor &choice : agentColors) {
         const QString hex = QString::fromLatin1(choice.hex);
@@ -210,7 +210,7 @@ std::vector<AgentMenuItem> CardActions::sizeItems() const
 {
     const QSizeF size = presentSize();
     const auto present = boardkit::CardSize::presetOf({size.width(), size.height()});
-    const Held self(*this);
+    const HeldCard self(*this);
     std::vector<AgentMenuItem> items;
     for (const auto preset : boardkit::CardSize::allPresets) {
         const std::string_view name = boardkit::CardSize::name(preset);
@@ -232,7 +232,7 @@ std::vector<AgentMenuItem> CardActions::detailItems() const
     platform::Defaults &defaults = m_store.defaults();
     const QString id = agent().id;
     const std::optional<QString> own = CardDetail::of(defaults, id);
-    const Held self(*this);
+    const HeldCard self(*this);
     const auto level = [&](QString title, std::optional<QString> value) {
         AgentMenuItem item = AgentMenuItem::command(std::move(title), std::nullopt, [self, value] {
             if (!self)

@@ -18,6 +18,7 @@
 #include "store/Held.h"
 #include "store/Store.h"
 #include "ui/ClosesWithSubject.h"
+#include "ui/FollowedText.h"
 #include "ui/KeyboardFollowsView.h"
 
 #include <QEvent>
@@ -245,6 +246,17 @@ void CardActions::beginRename()
     auto *field = new RenameField(name, m_widget->surface());
     field->installEventFilter(this);
     m_nameField = field;
+    // Until the user types, the field shows the name the runner gives the agent meanwhile; once the
+    // agent leaves the board (archived, deleted, another runner), the field goes and sends nothing.
+    const Held<Agent> renamed(m_store, agent().id);
+    m_renamed = renamed;
+    keepFollowing(field, [renamed] { return renamed ? std::optional(renamed->name) : std::nullopt; });
+    ClosesWithSubject::install(
+        field, [renamed] { return bool(renamed); },
+        [self = QPointer(this)] {
+            if (self)
+                self->endRename(false);
+        });
     placeNameField();
     m_card.model().setRenaming(true);
     field->show();
@@ -267,16 +279,18 @@ void CardActions::endRename(bool keep)
     if (!field)
         return;
     m_card.model().setRenaming(false);
-    const QString text = field->text().trimmed();
+    const std::optional<QString> typed = typedText(field);
     field->removeEventFilter(this);
     field->hide();
     field->deleteLater();
-    const Agent &agent = this->agent();
-    if (keep && text != agent.name) {
-        if (text.isEmpty())
-            m_store.autoName(agent);
+    // Only a name the user typed is sent, and only to the agent as the runner holds it now.
+    const std::optional<Held<Agent>> renamed = std::exchange(m_renamed, std::nullopt);
+    const Agent *agent = renamed ? renamed->get() : nullptr;
+    if (keep && typed && agent && typed->trimmed() != agent->name) {
+        if (typed->trimmed().isEmpty())
+            m_store.autoName(*agent);
         else
-            m_store.rename(agent, text);
+            m_store.rename(*agent, typed->trimmed());
     }
     if (m_widget)
         m_widget->focusBody();
@@ -356,7 +370,7 @@ QMenu *CardActions::menuOnAgent(const std::vector<AgentMenuItem> &items, QWidget
     QMenu *menu = agentMenu(items, parent);
     // Wherever it was opened (the card, a sidebar row, an overview tile), the menu goes with its
     // agent: deleted, archived, or of a runner no longer in use.
-    ClosesWithSubject::install(menu, [held = corvane::Held<Agent>(m_store, agent().id)] { return bool(held); });
+    ClosesWithSubject::install(menu, [held = Held<Agent>(m_store, agent().id)] { return bool(held); });
     return menu;
 }
 
@@ -406,7 +420,7 @@ std::vector<AgentMenuItem> CardActions::accountMenuItems() const
     AgentMenuItem heading = AgentMenuItem::command(tr("Cuenta"), std::nullopt, {});
     heading.enabled = false;
     std::vector<AgentMenuItem> items{heading};
-    const Held self(*this);
+    const HeldCard self(*this);
     for (const Account &account : m_store.snapshot.peek().accounts) {
         const bool fits = (agent.kind == Agent::Kind::claude
                            && account.provider.value_or(Account::Provider::claude) == Account::Provider::claude)

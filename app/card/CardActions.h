@@ -4,6 +4,7 @@
 #include "card/CardGestures.h"
 #include "card/FarAction.h"
 #include "store/CanvasHost.h"
+#include "store/Held.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -157,9 +158,9 @@ private:
     // A menu command's weak hold on the card it was built from. The board may make the agent's
     // card afresh while the menu is open (a snapshot arrives); the command then acts on the card
     // the board shows for that agent now, and does nothing once there is none.
-    class Held {
+    class HeldCard {
     public:
-        explicit Held(const CardActions &card);
+        explicit HeldCard(const CardActions &card);
         CardActions *get() const;
         explicit operator bool() const { return get() != nullptr; }
         CardActions *operator->() const { return get(); }
@@ -180,6 +181,8 @@ private:
     WidgetSite *m_widget = nullptr;
     bool m_resizing = false;
     QPointer<RenameField> m_nameField;
+    // The agent the open rename field names, on the connection it was opened on.
+    std::optional<Held<Agent>> m_renamed;
     QTimer m_pendingSwitcher;
     QTimer m_holdingShield;
     bool m_switcherShown = false;

@@ -1,9 +1,31 @@
 #include "ui/FollowedText.h"
 
+#include "link/Observation.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace corvane {
+
+namespace {
+
+// A field's following of the runner's text, living as the field's child.
+class Following : public QObject {
+public:
+    Following(QLineEdit *field, std::function<std::optional<QString>()> runner) : QObject(field)
+    {
+        m_tracker.setUpdate([field, runner = std::move(runner)] {
+            if (const std::optional<QString> value = runner())
+                followRunner(field, *value);
+        });
+        m_tracker.track();
+    }
+
+private:
+    UpdateTracker m_tracker;
+};
+
+} // namespace
 
 void followRunner(QLineEdit *field, const QString &runner)
 {
@@ -27,6 +49,11 @@ void followRunner(QPlainTextEdit *field, const QString &runner)
     }
     if (field->toPlainText() != runner)
         field->setPlainText(runner);
+}
+
+void keepFollowing(QLineEdit *field, std::function<std::optional<QString>()> runner)
+{
+    new Following(field, std::move(runner));
 }
 
 std::optional<QString> typedText(const QLineEdit *field)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -15,6 +16,10 @@ namespace corvane {
 // Once the runner holds what the user typed, the field follows the runner again.
 void followRunner(QLineEdit *field, const QString &runner);
 void followRunner(QPlainTextEdit *field, const QString &runner);
+
+// Has `field` follow `runner`, a read of observed fields (none: nothing to follow), for as long as
+// the field lives.
+void keepFollowing(QLineEdit *field, std::function<std::optional<QString>()> runner);
 
 // What the user typed, or none while the field shows what it was given.
 std::optional<QString> typedText(const QLineEdit *field);

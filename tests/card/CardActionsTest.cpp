@@ -611,6 +611,7 @@ TEST_F(CardActionsTest, RenameInPlace)
         actions.beginRename(); // a second call keeps the open field
         EXPECT_EQ(actions.nameField(), field);
         field->setText(row.typed);
+        field->setModified(true); // as typed
         QTest::keyClick(field, Qt::Key(row.key));
         EXPECT_EQ(actions.nameField(), nullptr);
         const auto patches = row.sent ? waitFor("PATCH", QStringLiteral("api/agents/a1"))
@@ -621,6 +622,40 @@ TEST_F(CardActionsTest, RenameInPlace)
         } else {
             EXPECT_TRUE(patches.isEmpty());
         }
+    }
+}
+
+// The runner renames, archives or deletes the agent while its name is being edited: a field left
+// as it opened shows the runner's new name and sends nothing; a half-typed name goes with the
+// agent, sent neither by Return nor by the field losing the keyboard.
+TEST_F(CardActionsTest, TheRenameFieldFollowsTheRunnerAndGoesWithItsAgent)
+{
+    const Agent a1 = agent(QStringLiteral("a1"), Status::working);
+    give(a1);
+    actions.beginRename();
+    QLineEdit *field = actions.nameField();
+    ASSERT_TRUE(field);
+    Agent renamed = a1;
+    renamed.name = QStringLiteral("Nombre del runner");
+    give(renamed);
+    EXPECT_TRUE(waitUntil([&] { return field->text() == renamed.name; }));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(answered("PATCH", QStringLiteral("api/agents/a1")).isEmpty());
+
+    Agent archived = renamed;
+    archived.archived = true;
+    for (const Snapshot &leaves : {snapshotOf({archived}), snapshotOf({})}) {
+        give(renamed);
+        actions.beginRename();
+        QPointer<QLineEdit> half = actions.nameField();
+        ASSERT_TRUE(half);
+        half->selectAll();
+        QTest::keyClicks(half, QStringLiteral("Medio nom"));
+        store->apply(leaves);
+        EXPECT_TRUE(waitUntil([&] { return !actions.nameField(); })) << "the field stayed open";
+        if (half)
+            QTest::keyClick(half, Qt::Key_Return);
+        EXPECT_TRUE(answered("PATCH", QStringLiteral("api/agents/a1")).isEmpty());
     }
 }
 
