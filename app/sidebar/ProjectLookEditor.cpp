@@ -7,8 +7,11 @@
 #include "sidebar/LookChoices.h"
 #include "sidebar/LookTiles.h"
 #include "sidebar/SidebarPaint.h"
+#include "store/Held.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/ClosesWithSubject.h"
+#include "ui/FollowedText.h"
 #include "ui/FormLineField.h"
 #include "ui/Labels.h"
 #include "ui/Painting.h"
@@ -81,6 +84,11 @@ ProjectLookEditor::ProjectLookEditor(Store &store, QString projectID, bool renam
     m_name->setAccessibleName(tr("Nombre"));
     m_name->installEventFilter(this);
     connect(m_name, &QLineEdit::editingFinished, this, &ProjectLookEditor::finishNaming);
+    // Until the user types, the field shows the name the runner gives the project meanwhile.
+    keepFollowing(m_name, [this] {
+        const std::optional<Project> found = project();
+        return found ? std::optional(found->name) : std::nullopt;
+    });
     m_title->addWidget(m_titleButton);
     m_title->addWidget(m_name);
     titles->addLayout(m_title);
@@ -229,6 +237,7 @@ void ProjectLookEditor::startNaming()
     if (!found)
         return;
     m_name->setText(found->name);
+    m_name->setModified(false);
     m_naming = true;
     m_title->setCurrentWidget(m_name);
     refresh();
@@ -244,8 +253,10 @@ void ProjectLookEditor::finishNaming()
         return;
     m_naming = false;
     m_title->setCurrentWidget(m_titleButton);
-    if (const std::optional<Project> found = project()) {
-        if (const std::optional<QString> name = LookChoices::nameToSend(*found, m_name->text()))
+    // Only a name the user typed is sent: the field left as it opened keeps the runner's name.
+    const std::optional<QString> typed = typedText(m_name);
+    if (const std::optional<Project> found = project(); found && typed) {
+        if (const std::optional<QString> name = LookChoices::nameToSend(*found, *typed))
             m_store.setLook(*found, name, std::nullopt, std::nullopt);
     }
     refresh();
@@ -310,18 +321,23 @@ void ProjectLookEditor::pickImage()
     const std::optional<Project> found = project();
     if (!found)
         return;
-    QFileDialog dialog(window()->parentWidget(), tr("Elige una imagen para %1").arg(Names::inLine(found->name)));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
-                               QStringLiteral("image/webp"), QStringLiteral("image/svg+xml"),
-                               QStringLiteral("application/octet-stream")});
-    dialog.setLabelText(QFileDialog::Accept, tr("Usar imagen"));
-    // The dialog runs its own loop, in which this popover may close and go: only
-    // locals are used after it.
-    Store &store = m_store;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    store.uploadImage(*found, dialog.selectedFiles().first());
+    auto *dialog = new QFileDialog(window()->parentWidget(),
+                                   tr("Elige una imagen para %1").arg(Names::inLine(found->name)));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
+                                QStringLiteral("image/webp"), QStringLiteral("image/svg+xml"),
+                                QStringLiteral("application/octet-stream")});
+    dialog->setLabelText(QFileDialog::Accept, tr("Usar imagen"));
+    // The popover may close while the user picks: the picture goes to the project as the runner
+    // holds it then, and to no project once it is gone.
+    const Held<Project> held(m_store, m_projectID);
+    ClosesWithSubject::install(dialog, [held] { return bool(held); });
+    connect(dialog, &QFileDialog::fileSelected, dialog, [store = &m_store, held](const QString &file) {
+        if (held)
+            store->uploadImage(*held.get(), file);
+    });
+    dialog->open();
 }
 
 void ProjectLookEditor::paintEvent(QPaintEvent *)

@@ -7,6 +7,7 @@
 #include "sidebar/RepoText.h"
 #include "sidebar/SidebarPaint.h"
 #include "store/Desktop.h"
+#include "store/Held.h"
 #include "store/Store.h"
 #include "ui/BusyIndicator.h"
 #include "ui/ClearLayout.h"
@@ -190,14 +191,17 @@ QCoro::Task<> RepoDetail::push(Project project, RepoStatus repo)
     Store &store = m_store;
     const std::optional<QString> folder = m_folder;
     const RepoText::Question question = RepoText::pushQuestion(repo);
-    const bool accepted = co_await store.confirm(question.title, question.message, tr("Subir"), false, {},
-                                                 std::nullopt);
+    // The question stands while its project does, on the connection it was asked on.
+    const Held<Project> held(store, project.id);
+    std::function<bool()> holds = [held] { return bool(held); };
+    const bool accepted = co_await store.confirm(question.title, question.message, tr("Subir"), false, {}, std::nullopt,
+                                                 std::move(holds));
     if (!accepted)
         co_return;
     if (alive)
         co_await alive->run(QStringLiteral("push"));
-    else
-        co_await store.git(QStringLiteral("push"), project, folder);
+    else if (held)
+        co_await store.git(QStringLiteral("push"), *held.get(), folder);
 }
 
 QCoro::Task<> RepoDetail::run(QString action)

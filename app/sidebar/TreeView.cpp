@@ -11,7 +11,9 @@
 #include "sidebar/SidebarText.h"
 #include "sidebar/SidebarTree.h"
 #include "sidebar/TreeAccessible.h"
+#include "store/Held.h"
 #include "store/Store.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/Motion.h"
 #include "ui/Popover.h"
 #include "ui/StatusDots.h"
@@ -929,12 +931,22 @@ void TreeView::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-void TreeView::openRepo(const QString &projectID, const std::optional<QString> &folder, const QRect &anchor)
+Popover *TreeView::projectPopover(const QString &projectID, const std::optional<QString> &folder)
 {
     auto *popover = new Popover(this);
+    // It closes once its project or folder is gone, or another runner is in use.
+    ClosesWithSubject::install(popover, [held = Held<Project>(m_store, projectID), folder] {
+        return held && (!folder || FolderList::find(*held.get(), *folder));
+    });
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new RepoDetail(m_store, projectID, folder, popover));
+    return popover;
+}
+
+void TreeView::openRepo(const QString &projectID, const std::optional<QString> &folder, const QRect &anchor)
+{
+    Popover *popover = projectPopover(projectID, folder);
+    popover->layout()->addWidget(new RepoDetail(m_store, projectID, folder, popover));
     popover->showBeside(viewport(), anchor);
     emit popoverOpened(popover);
 }
@@ -946,10 +958,8 @@ void TreeView::openLook(const QString &projectID, bool renaming)
         if (m_rows[i].kind == TreeRow::Kind::project && m_rows[i].projectID == projectID)
             index = int(i);
     }
-    auto *popover = new Popover(this);
-    auto *layout = new QVBoxLayout(popover);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ProjectLookEditor(m_store, projectID, renaming, popover));
+    Popover *popover = projectPopover(projectID, std::nullopt);
+    popover->layout()->addWidget(new ProjectLookEditor(m_store, projectID, renaming, popover));
     popover->showBeside(viewport(), index >= 0 ? rowRect(index) : QRect(0, 0, width(), 0));
     emit popoverOpened(popover);
 }

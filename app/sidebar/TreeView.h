@@ -23,6 +23,7 @@
 namespace corvane {
 
 class Follow;
+class Popover;
 class Store;
 
 // The sidebar's scrolling tree: page rows, the "Proyectos" header, then the project,
@@ -101,6 +102,8 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // A popover about a project or one of its folders, which closes once that is gone.
+    Popover *projectPopover(const QString &projectID, const std::optional<QString> &folder);
     using Spot = TreeRowPainter::Spot;
     using Hit = TreeRowPainter::Hit; // in content coordinates
     using Totals = TreeRowPainter::Totals;

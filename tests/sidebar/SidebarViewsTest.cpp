@@ -257,13 +257,27 @@ TEST_F(SidebarViewsTest, TheLookEditorSendsOneRequestPerChange)
     EXPECT_EQ(field->text(), QStringLiteral("p1"));
 
     // Escape leaves the name as it was.
-    field->setText(QStringLiteral("Otro"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Otro"));
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(editor.naming());
 
+    // The runner renames the project while the field is open: the field shows the new name, and
+    // Return with nothing typed sends nothing.
+    editor.startNaming();
+    Snapshot renamed = snapshotOf({}, {project(QStringLiteral("p1"))});
+    renamed.projects[0].name = QStringLiteral("Nombre del runner");
+    store->apply(renamed);
+    ASSERT_TRUE(waitUntil([&] { return field->text() == u"Nombre del runner"; }));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(editor.naming());
+    ASSERT_TRUE(runner.waitForAnswers());
+    EXPECT_TRUE(runner.requestsTo("PATCH", QStringLiteral("api/projects/p1")).isEmpty());
+
     // Return commits once; the loss of focus that follows sends nothing more.
     editor.startNaming();
-    field->setText(QStringLiteral("  Tienda  "));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("  Tienda  "));
     editor.finishNaming();
     editor.finishNaming();
     ASSERT_TRUE(waitUntil([&] { return !runner.requestsTo("PATCH", QStringLiteral("api/projects/p1")).isEmpty(); }));
@@ -697,6 +711,45 @@ TEST_F(SidebarTreeViewTest, ADoubleClickOnAProjectOpensItsNameForEditing)
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->naming());
     opened->close();
+}
+
+// The look editor and the git detail of a project close once the runner removes the project (or
+// the folder they show); a rename leaves them open.
+TEST_F(SidebarTreeViewTest, AProjectsPopoversCloseOnceItGoes)
+{
+    const Snapshot first = tree();
+    Snapshot renamed = first;
+    renamed.projects[0].name = QStringLiteral("Otro nombre");
+    Snapshot withoutFolder = renamed;
+    withoutFolder.projects[0].folders->clear();
+    Snapshot withoutProject = renamed;
+    withoutProject.projects.removeFirst();
+    withoutProject.agents.removeIf([](const Agent &each) { return each.projectId == u"a"; });
+    const struct {
+        const char *what;
+        std::function<void()> open;
+        Snapshot gone;
+    } cases[] = {
+        {"look editor", [&] { view().openLook(QStringLiteral("a"), true); }, withoutProject},
+        {"git detail", [&] { view().openRepo(QStringLiteral("a"), std::nullopt, QRect(0, 0, 10, 10)); },
+         withoutProject},
+        {"a folder's git detail",
+         [&] { view().openRepo(QStringLiteral("a"), QStringLiteral("x"), QRect(0, 0, 10, 10)); }, withoutFolder},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        store->apply(first);
+        build();
+        QPointer<QWidget> opened;
+        QObject::connect(&view(), &TreeView::popoverOpened, [&](QWidget *popover) { opened = popover; });
+        each.open();
+        ASSERT_TRUE(opened);
+        store->apply(renamed);
+        runQueued();
+        EXPECT_TRUE(opened && opened->isVisible()) << "closed on a rename";
+        store->apply(each.gone);
+        EXPECT_TRUE(waitUntil([&] { return !opened || !opened->isVisible(); })) << "stayed open";
+    }
 }
 
 TEST_F(SidebarTreeViewTest, AProjectDroppedOnAnotherGoesBeforeItAndForeignTextIsRefused)
