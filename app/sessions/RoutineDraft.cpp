@@ -106,6 +106,38 @@ void RoutineDraft::take(const Routine &routine)
     load(routine.schedule);
 }
 
+void RoutineDraft::follow(const Routine &routine)
+{
+    RoutineDraft stored = *this;
+    stored.take(routine);
+    const auto left = [this](Part part) { return !touched.contains(part); };
+    if (left(Part::name))
+        name = stored.name;
+    if (left(Part::project))
+        projectID = stored.projectID;
+    if (left(Part::kind))
+        kind = stored.kind;
+    if (left(Part::account))
+        accountID = stored.accountID;
+    if (left(Part::model))
+        model = stored.model;
+    if (left(Part::prompt))
+        prompt = stored.prompt;
+    if (left(Part::permissions))
+        permissions = stored.permissions;
+    if (left(Part::schedule)) {
+        cadence = stored.cadence;
+        time = stored.time;
+        days = stored.days;
+        every = stored.every;
+        once = stored.once;
+    }
+    if (left(Part::into))
+        into = stored.into;
+    if (left(Part::enabled))
+        enabled = stored.enabled;
+}
+
 void RoutineDraft::load(const Routine::Schedule &schedule)
 {
     cadence = schedule.kind;

@@ -35,6 +35,12 @@ struct RoutineDraft {
     QString into = QStringLiteral("new_agent");
     bool enabled = true;
 
+    // The parts of a routine the user changes on their own in the editor. Choosing another kind
+    // changes the account and the model with it.
+    enum class Part { name, project, kind, account, model, prompt, permissions, schedule, into, enabled };
+    // What the user has changed so far.
+    QSet<Part> touched;
+
     // Where the board stands, for the defaults of a new routine.
     struct Board {
         const Snapshot &snapshot;
@@ -49,6 +55,9 @@ struct RoutineDraft {
     void take(const Routine &routine);
     // Copies a stored schedule into the schedule fields.
     void load(const Routine::Schedule &schedule);
+    // Takes the stored routine's values into every part the user has not touched: the editor of
+    // a routine shows the runner's changes to it, and saves the user's changes over them.
+    void follow(const Routine &routine);
     // The kind changed: keeps the account when it can run the new kind, else takes the first
     // signed-in one; the model goes back to the account's own.
     void kindChanged(const Snapshot &snapshot);

@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/FormLineField.h"
 #include "ui/FormTextField.h"
 #include "ui/Icons.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -124,6 +126,10 @@ RoutineSheet::RoutineSheet(Store &store, RoutineRequest request, QWidget *parent
     setMinimumSize(500, 420);
 
     m_draft.fill({m_store.snapshot.peek(), m_store.projectFilter.peek(), m_store.recentProjectID()}, m_request);
+    if (m_request.routine) {
+        m_stored = Held<Routine>(m_store, m_request.routine->id);
+        ClosesWithSubject::install(this, [stored = *m_stored] { return bool(stored); });
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -181,6 +187,7 @@ QWidget *RoutineSheet::buildForm()
     what->addItem(new SettingsBlock(m_prompt));
     connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
         m_draft.prompt = m_prompt->toPlainText();
+        touch(RoutineDraft::Part::prompt);
         refreshState();
     });
     // Return saves, as from every other field, and only while saving is allowed.
@@ -191,12 +198,16 @@ QWidget *RoutineSheet::buildForm()
     QFormLayout *identity = formIn(identityGroup);
     m_name = new FormLineField(m_draft.name);
     m_name->setMinimumWidth(240);
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.name = text; });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_draft.name = text;
+        touch(RoutineDraft::Part::name);
+    });
     row(identity, tr("Nombre"), m_name);
     m_project = new QComboBox;
     m_project->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_project, &QComboBox::activated, this, [this] {
         m_draft.projectID = m_project->currentData().toString();
+        touch(RoutineDraft::Part::project);
         refreshState();
     });
     row(identity, tr("Proyecto"), m_project);
@@ -210,6 +221,7 @@ QWidget *RoutineSheet::buildForm()
     select(m_cadence, m_draft.cadence);
     connect(m_cadence, &QComboBox::activated, this, [this] {
         m_draft.cadence = m_cadence->currentData().toString();
+        touch(RoutineDraft::Part::schedule);
         refreshState();
     });
     row(when, tr("Se repite"), m_cadence);
@@ -221,17 +233,26 @@ QWidget *RoutineSheet::buildForm()
                        {tr("8 horas"), 480},
                        {tr("12 horas"), 720}});
     select(m_every, qint64(m_draft.every) == m_draft.every ? QVariant(int(m_draft.every)) : QVariant());
-    connect(m_every, &QComboBox::activated, this, [this] { m_draft.every = m_every->currentData().toInt(); });
+    connect(m_every, &QComboBox::activated, this, [this] {
+        m_draft.every = m_every->currentData().toInt();
+        touch(RoutineDraft::Part::schedule);
+    });
     m_everyRows << row(when, tr("Cada"), m_every);
     m_once = new QDateTimeEdit(m_draft.once);
     m_once->setCalendarPopup(true);
     m_once->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     m_once->setMinimumDateTime(std::min(QDateTime::currentDateTime(), m_draft.once));
-    connect(m_once, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) { m_draft.once = at; });
+    connect(m_once, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) {
+        m_draft.once = at;
+        touch(RoutineDraft::Part::schedule);
+    });
     m_onceRows << row(when, tr("El"), m_once);
     m_time = new QTimeEdit(m_draft.time);
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
-    connect(m_time, &QTimeEdit::timeChanged, this, [this](QTime time) { m_draft.time = time; });
+    connect(m_time, &QTimeEdit::timeChanged, this, [this](QTime time) {
+        m_draft.time = time;
+        touch(RoutineDraft::Part::schedule);
+    });
     m_dailyRows << row(when, tr("Hora"), m_time);
     auto *dayBox = new QWidget;
     auto *dayRow = new QHBoxLayout(dayBox);
@@ -241,11 +262,13 @@ QWidget *RoutineSheet::buildForm()
         auto *toggle = new DayToggle(RoutineRules::dayLetter(day),
                                      RoutineRules::wordsLocale().dayName(day == 0 ? 7 : day));
         toggle->setChecked(m_draft.days.contains(day));
+        toggle->setProperty("day", day);
         connect(toggle, &QAbstractButton::toggled, this, [this, day](bool on) {
             if (on)
                 m_draft.days.insert(day);
             else
                 m_draft.days.remove(day);
+            touch(RoutineDraft::Part::schedule);
             refreshState();
         });
         dayRow->addWidget(toggle);
@@ -263,17 +286,25 @@ QWidget *RoutineSheet::buildForm()
             return;
         m_draft.kind = kind;
         m_draft.kindChanged(m_store.snapshot.peek());
+        touch(RoutineDraft::Part::kind);
+        touch(RoutineDraft::Part::account);
+        touch(RoutineDraft::Part::model);
         refreshChoices();
     });
     m_kindRows << row(how, tr("Agente"), m_kind);
     m_account = new QComboBox;
     m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_account, &QComboBox::activated, this,
-            [this] { m_draft.accountID = m_account->currentData().toString(); });
+    connect(m_account, &QComboBox::activated, this, [this] {
+        m_draft.accountID = m_account->currentData().toString();
+        touch(RoutineDraft::Part::account);
+    });
     m_accountRows << row(how, tr("Cuenta"), m_account);
     m_model = new QComboBox;
     m_model->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_model, &QComboBox::activated, this, [this] { m_draft.model = m_model->currentData().toString(); });
+    connect(m_model, &QComboBox::activated, this, [this] {
+        m_draft.model = m_model->currentData().toString();
+        touch(RoutineDraft::Part::model);
+    });
     row(how, tr("Modelo"), m_model);
     QList<std::pair<QString, QVariant>> modes;
     for (const auto &[id, label] : RunChoices::modes(m_draft.kind))
@@ -281,14 +312,17 @@ QWidget *RoutineSheet::buildForm()
             modes.append({label, id});
     m_permissions = choices(modes);
     select(m_permissions, m_draft.permissions);
-    connect(m_permissions, &QComboBox::activated, this,
-            [this] { m_draft.permissions = m_permissions->currentData().toString(); });
+    connect(m_permissions, &QComboBox::activated, this, [this] {
+        m_draft.permissions = m_permissions->currentData().toString();
+        touch(RoutineDraft::Part::permissions);
+    });
     row(how, tr("Permisos"), m_permissions);
     m_into = choices({{tr("En una tarjeta nueva"), QStringLiteral("new_agent")},
                       {tr("En la misma tarjeta"), QStringLiteral("same_agent")}});
     select(m_into, m_draft.into);
     connect(m_into, &QComboBox::activated, this, [this] {
         m_draft.into = m_into->currentData().toString();
+        touch(RoutineDraft::Part::into);
         refreshState();
     });
     row(how, tr("Cada corrida"), m_into);
@@ -299,7 +333,10 @@ QWidget *RoutineSheet::buildForm()
     TickStyle::install(m_enabled);
     m_enabled->setChecked(m_draft.enabled);
     m_enabled->setAccessibleName(tr("Activa"));
-    connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) { m_draft.enabled = on; });
+    connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
+        m_draft.enabled = on;
+        touch(RoutineDraft::Part::enabled);
+    });
     row(how, tr("Activa"), m_enabled);
     column->addWidget(howGroup);
     alignLabels({identity, when, how});
@@ -313,20 +350,23 @@ QWidget *RoutineSheet::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::xxl);
     row->setSpacing(Space::md);
-    if (m_request.routine) {
-        const Routine routine = *m_request.routine;
+    if (m_stored) {
         auto *remove = new PillButton(tr("Eliminar"), PillButton::Kind::danger);
-        connect(remove, &QPushButton::clicked, this, [this, routine]() -> QCoro::Task<> {
+        connect(remove, &QPushButton::clicked, this, [this]() -> QCoro::Task<> {
+            const Routine *routine = m_stored->get();
+            if (!routine)
+                co_return;
             QPointer<RoutineSheet> self(this);
-            const bool deleted = co_await m_store.deleteRoutine(routine);
+            const bool deleted = co_await m_store.deleteRoutine(*routine);
             if (deleted && self)
                 self->accept();
         });
         row->addWidget(remove);
         auto *run = new PillButton(tr("Correr ahora"), PillButton::Kind::soft);
         run->setToolTip(tr("Corre una vez ahora, sin cambiar su horario"));
-        connect(run, &QPushButton::clicked, this, [this, routine] {
-            m_store.runRoutine(routine);
+        connect(run, &QPushButton::clicked, this, [this] {
+            if (const Routine *routine = m_stored->get())
+                m_store.runRoutine(*routine);
             accept();
         });
         row->addWidget(run);
@@ -348,9 +388,41 @@ QWidget *RoutineSheet::buildFooter()
     return footer;
 }
 
+void RoutineSheet::touch(RoutineDraft::Part part)
+{
+    if (!m_showing)
+        m_draft.touched.insert(part);
+}
+
+void RoutineSheet::showDraft()
+{
+    const QScopedValueRollback showing(m_showing, true);
+    if (m_name->text() != m_draft.name)
+        m_name->setText(m_draft.name);
+    if (m_prompt->toPlainText() != m_draft.prompt)
+        m_prompt->setPlainText(m_draft.prompt);
+    select(m_cadence, m_draft.cadence);
+    select(m_every, qint64(m_draft.every) == m_draft.every ? QVariant(int(m_draft.every)) : QVariant());
+    m_once->setDateTime(m_draft.once);
+    m_time->setTime(m_draft.time);
+    for (auto *day : findChildren<DayToggle *>())
+        day->setChecked(m_draft.days.contains(day->property("day").toInt()));
+    select(m_permissions, m_draft.permissions);
+    select(m_into, m_draft.into);
+    m_enabled->setChecked(m_draft.enabled);
+    refreshState();
+}
+
 void RoutineSheet::refreshChoices()
 {
     const Snapshot &snapshot = m_store.snapshot.get();
+    // The parts the user left follow the runner's changes to the routine.
+    if (m_stored) {
+        if (const Routine *routine = m_stored->get(); routine) {
+            m_draft.follow(*routine);
+            showDraft();
+        }
+    }
     m_project->clear();
     // The picker draws its text as it is, cut mid-letter past its edge: a long name is given to it
     // already ending in "…", whole in its tooltip.
@@ -408,9 +480,17 @@ void RoutineSheet::refreshState()
 
 void RoutineSheet::save()
 {
+    // What the user changed goes over the routine as the runner holds it now; a routine gone
+    // meanwhile has closed the sheet.
+    if (m_stored) {
+        const Routine *routine = m_stored->get();
+        if (!routine)
+            return;
+        m_draft.follow(*routine);
+    }
     if (m_draft.blocker())
         return;
-    const std::optional<QString> id = m_request.routine ? std::optional(m_request.routine->id) : std::nullopt;
+    const std::optional<QString> id = m_stored ? std::optional(m_stored->id()) : std::nullopt;
     const std::optional<QString> offeredBy = m_request.offer ? std::optional(m_request.offer->agentID) : std::nullopt;
     m_store.saveRoutine(id, m_draft.body(), offeredBy);
     accept();

@@ -2,6 +2,7 @@
 
 #include "link/Observation.h"
 #include "sessions/RoutineDraft.h"
+#include "store/Held.h"
 #include "store/RoutineRequest.h"
 #include "ui/FormTextField.h"
 
@@ -23,7 +24,10 @@ class LineLimitLabel;
 class Store;
 
 // The sheet that schedules a new routine or edits one: what it does, when, and how it runs.
-// It fills itself once from the request and the board, and hands the routine to the store.
+// It fills itself from the request and the board, and hands the routine to the store. Editing
+// a stored routine, it keeps the routine's id, never a copy: the parts the user has not changed
+// show the runner's changes to it, a save sends the user's changes over the routine as the
+// runner holds it then, and the sheet closes once the routine is gone.
 class RoutineSheet : public QDialog {
     Q_OBJECT
 public:
@@ -46,10 +50,18 @@ private:
     void refreshChoices();
     // Shows what follows from the draft: which schedule controls, the note, the blocker.
     void refreshState();
+    // Puts the draft's values into the controls, as no change of the user's.
+    void showDraft();
+    // The user changed `part`: from now on it is theirs, not the runner's.
+    void touch(RoutineDraft::Part part);
 
     Store &m_store;
     RoutineRequest m_request;
     RoutineDraft m_draft;
+    // The routine being edited, none for a new one.
+    std::optional<Held<Routine>> m_stored;
+    // While the controls are given the draft's values, their signals are not the user's.
+    bool m_showing = false;
 
     FormTextField *m_prompt = nullptr;
     QLineEdit *m_name = nullptr;

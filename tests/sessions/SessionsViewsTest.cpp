@@ -199,6 +199,46 @@ TEST_F(SessionsViewsTest, TheEditorSchedulesANewRoutineAndAnEditSendsNeitherFold
     EXPECT_FALSE(put[0].json().contains("effort"));
 }
 
+// The runner renames a routine and changes its schedule while its editor is open: the editor shows
+// the runner's name and schedule, and the user's save sends their own change over the routine as
+// the runner holds it. A routine that goes closes its editor, which then sends nothing.
+TEST_F(SessionsViewsTest, TheEditorFollowsTheRunnersChangesAndSendsOnlyTheUsersOwn)
+{
+    RoutineRequest editing;
+    editing.routine = store->snapshot.peek().routines->at(0);
+    RoutineSheet sheet(*store, editing);
+    sheet.show();
+    Snapshot changed = store->snapshot.peek();
+    Routine &r1 = (*changed.routines)[0];
+    r1.name = QStringLiteral("Resumen de los lunes");
+    r1.schedule.days = QList<qint64>{1};
+    r1.schedule.time = QStringLiteral("07:30");
+    store->apply(changed);
+    QLineEdit *name = sheet.findChild<QLineEdit *>();
+    ASSERT_TRUE(waitUntil([&] { return name->text() == u"Resumen de los lunes"; }));
+    sheet.promptField()->setFocus();
+    sheet.promptField()->selectAll();
+    QTest::keyClicks(sheet.promptField(), QStringLiteral("resume los PRs nuevos"));
+    sheet.saveButton()->click();
+    const QList<RecordedRequest> put = sentTo("PUT", "api/routines/r1");
+    ASSERT_EQ(put.size(), 1);
+    const QJsonObject body = put[0].json();
+    EXPECT_EQ(body.value("name").toString(), "Resumen de los lunes");
+    EXPECT_EQ(body.value("prompt").toString(), "resume los PRs nuevos");
+    EXPECT_EQ(body.value("schedule").toObject().value("days").toArray(), QJsonArray{1});
+    EXPECT_EQ(body.value("schedule").toObject().value("time").toString(), "07:30");
+
+    runner.clearRequests();
+    RoutineSheet gone(*store, editing);
+    gone.show();
+    Snapshot without = store->snapshot.peek();
+    without.routines->removeFirst();
+    store->apply(without);
+    EXPECT_TRUE(waitUntil([&] { return !gone.isVisible(); })) << "the editor stayed open";
+    gone.saveButton()->click();
+    EXPECT_TRUE(sentTo("PUT", "api/routines/r1").isEmpty());
+}
+
 // Return in any control of the editor saves the routine, new or edited: it never throws the
 // routine away nor reaches "Eliminar". Escape cancels.
 TEST_F(SessionsViewsTest, ReturnInEveryFieldOfTheEditorSavesAndEscapeCancels)
@@ -342,6 +382,9 @@ TEST_F(SessionsViewsTest, TheEditorsReasonTakesTwoLinesAtMostBesideEveryButton)
         bool whole;
     } cases[] = {{blank, "Escribe qué hace.", true}, {homeless, "Agrega un proyecto primero.", false}};
     for (const auto &each : cases) {
+        Snapshot stored = store->snapshot.peek();
+        (*stored.routines)[0] = each.routine;
+        store->apply(stored);
         RoutineRequest editing;
         editing.routine = each.routine;
         RoutineSheet sheet(*store, editing);
