@@ -96,13 +96,19 @@ void NewAgentSheetModel::appear(const NewAgentRequest &request, const Snapshot &
 
 void NewAgentSheetModel::follow(const Snapshot &snapshot)
 {
-    if (std::none_of(snapshot.accounts.begin(), snapshot.accounts.end(),
-                     [&](const Account &account) { return account.id == m_accountID; }))
+    // A chosen project or account the runner no longer holds gives way to what appearing would
+    // choose now: a chip never shows one as chosen that is not, and the sheet can still launch.
+    if (!m_projectID.isEmpty() && !snapshot.findProject(m_projectID)) {
+        m_projectID = snapshot.projects.isEmpty() ? QString() : snapshot.projects.first().id;
+        m_guessedProject = m_projectID;
+        m_folder.clear();
+    }
+    const QList<Account> ready = signedIn(snapshot);
+    if (!m_accountID.isEmpty() && !snapshot.findAccount(m_accountID))
         m_accountID.clear();
     // An account signed in while the sheet had none (from its own prompt) is taken, as on
     // appearing: the account picker that comes with it shows it chosen.
-    const QList<Account> ready = signedIn(snapshot);
-    if (m_awaitingSignIn && !ready.isEmpty())
+    if (m_accountID.isEmpty() && !ready.isEmpty())
         m_accountID = ready.first().id;
     m_awaitingSignIn = m_accountID.isEmpty() && ready.isEmpty();
 }

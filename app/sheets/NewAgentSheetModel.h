@@ -51,9 +51,9 @@ public:
 
     // Fills the sheet from its request, the board and the snapshot, once per presentation.
     void appear(const NewAgentRequest &request, const Snapshot &snapshot, const BoardContext &board);
-    // Every later snapshot: an account that is gone is no longer chosen, so launching is
-    // blocked and says why instead of failing once the sheet has closed; the first account
-    // signed in while the sheet had none to offer becomes the chosen one.
+    // Every later snapshot: a chosen project or account that is gone gives way to the one
+    // appearing would choose now (none when there is none, and launching then says why); the
+    // first account signed in while the sheet had none to offer becomes the chosen one.
     void follow(const Snapshot &snapshot);
     // The runner's newest saved conversation is in `projectID`: a project the sheet picked by
     // itself moves there while no agent has changed status yet (`statusSeen` false).

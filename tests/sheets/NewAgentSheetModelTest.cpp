@@ -114,22 +114,38 @@ TEST_F(SheetModelTest, AppearingFillsPromptNameAccountAndPermissions)
     EXPECT_FALSE(unnamed.more());
 }
 
-TEST_F(SheetModelTest, AVanishedAccountIsNoLongerChosen)
+// A chosen account or project the runner removes gives way to what the sheet would choose now,
+// so that its chip never shows as chosen one that is not and the sheet can still launch; with
+// nothing left to choose, launching says why.
+TEST_F(SheetModelTest, AVanishedAccountOrProjectGivesWayToWhatTheRunnerHolds)
 {
     Model model = opened(Agent::Kind::claude);
     snapshot.accounts.append(account("c3", std::nullopt, true));
     model.setAccountID(QStringLiteral("c3"));
+    model.setFolder(QStringLiteral("api"));
     Snapshot later = snapshot;
     later.accounts.removeLast();
+    later.projects.removeFirst(); // "web", the chosen one
     model.follow(later);
-    EXPECT_EQ(model.accountID(), QString());
-    EXPECT_FALSE(model.ready(later));
-    EXPECT_EQ(model.blocker(later), QStringLiteral("Elige una cuenta."));
+    EXPECT_EQ(model.accountID(), QStringLiteral("c1"));
+    EXPECT_EQ(model.projectID(), later.projects.first().id);
+    EXPECT_EQ(model.folder(), QString());
+    EXPECT_TRUE(model.ready(later));
 
     // A signed-out account that is still there stays chosen.
     model.setAccountID(QStringLiteral("c2"));
     model.follow(later);
     EXPECT_EQ(model.accountID(), QStringLiteral("c2"));
+
+    // Nothing left: nothing chosen, and launching says why.
+    Snapshot bare = later;
+    bare.accounts.clear();
+    bare.projects.clear();
+    model.follow(bare);
+    EXPECT_EQ(model.accountID(), QString());
+    EXPECT_EQ(model.projectID(), QString());
+    EXPECT_FALSE(model.ready(bare));
+    EXPECT_TRUE(model.blocker(bare).has_value());
 }
 
 // Signing in from the sheet's own prompt: the account the runner then reports signed in is the

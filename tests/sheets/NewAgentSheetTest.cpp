@@ -133,26 +133,36 @@ TEST_F(NewAgentSheetTest, ReturnInTheOrderLaunchesAndShiftReturnBreaksTheLine)
     EXPECT_EQ(body.value(u"auto_name"_qs), true);
 }
 
-TEST_F(NewAgentSheetTest, AnAccountThatLeavesBlocksTheLaunchAndSaysWhy)
+// The runner removes the chosen account and the chosen project while the sheet is open: the chips
+// show what the sheet now chooses, and the sheet launches with exactly that, by Return too. With
+// every account gone, the sign-in prompt says what to do instead.
+TEST_F(NewAgentSheetTest, AnAccountOrProjectThatLeavesGivesWayToOneTheRunnerHolds)
 {
     auto sheet = open(Agent::Kind::claude);
     ASSERT_TRUE(sheet->launchButton()->isEnabled());
     EXPECT_EQ(sheet->orderBox()->accountChip()->shown(), u"Trabajo"_qs);
 
-    store->apply(board({account("c3", std::nullopt, true, "Personal")}));
-    EXPECT_TRUE(waitUntil([&] { return !sheet->launchButton()->isEnabled(); }));
-    EXPECT_TRUE(sheet->model().accountID().isEmpty());
-    EXPECT_EQ(sheet->blocker()->text(), u"Elige una cuenta."_qs);
-    EXPECT_FALSE(sheet->blocker()->isHidden());
-    EXPECT_EQ(sheet->launchButton()->toolTip(), u"Elige una cuenta."_qs);
-    // Return does not get past the blocked button either.
+    Snapshot changed = board({account("c3", std::nullopt, true, "Personal")});
+    changed.agents.clear();
+    changed.projects.removeFirst(); // "web", the chosen one
+    store->apply(changed);
+    EXPECT_TRUE(waitUntil([&] { return sheet->orderBox()->accountChip()->shown() == u"Personal"; }));
+    EXPECT_TRUE(waitUntil([&] { return sheet->placeRow()->projectChip()->shown() == u"notas"; }));
+    EXPECT_TRUE(sheet->launchButton()->isEnabled());
+    EXPECT_TRUE(sheet->blocker()->isHidden());
+    sheet->orderBox()->field()->setFocus();
+    QTest::keyClicks(sheet->orderBox()->field(), u"revisa"_qs);
     QTest::keyClick(sheet->orderBox()->field(), Qt::Key_Return);
-    EXPECT_TRUE(sheet->isVisible());
+    const QJsonObject body = created();
+    EXPECT_EQ(body.value("account_id").toString(), "c3");
+    EXPECT_EQ(body.value("project_id").toString(), "notes");
 
     // Every account gone: the sign-in prompt says what to do instead.
+    auto again = open(Agent::Kind::claude, u"notes"_qs);
     store->apply(board({}));
-    EXPECT_TRUE(waitUntil([&] { return !sheet->signInRow()->isHidden(); }));
-    EXPECT_TRUE(sheet->blocker()->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return !again->signInRow()->isHidden(); }));
+    EXPECT_TRUE(again->blocker()->isHidden());
+    EXPECT_FALSE(again->launchButton()->isEnabled());
 }
 
 TEST_F(NewAgentSheetTest, SwitchingKindsShowsTheirSectionsAndChoices)
