@@ -429,12 +429,14 @@ void ConversationFace::newAgent(const PageMessage::NewAgent &request)
 void ConversationFace::save(const PageMessage::Save &file)
 {
     const QString suggested = QFileInfo(file.name).fileName();
-    const std::optional<QString> path = m_files->chooseSavePath(window(), suggested);
-    if (!path)
-        return;
-    QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size() || !out.commit())
-        m_store.setProblem(tr("No pude guardar %1: %2").arg(QFileInfo(*path).fileName(), saveFailure(out, *path)));
+    // The card may go while the user picks the place: the file is written all the same, and only
+    // the store, which outlives every card, hears of a failure.
+    m_files->chooseSavePath(
+        window(), suggested, [store = QPointer<Store>(&m_store), data = file.data](const QString &path) {
+            QSaveFile out(path);
+            if ((!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) && store)
+                store->setProblem(tr("No pude guardar %1: %2").arg(QFileInfo(path).fileName(), saveFailure(out, path)));
+        });
 }
 
 QString ConversationFace::saveFailure(const QSaveFile &out, const QString &path)

@@ -69,14 +69,21 @@ PageFiles::Opening PageFiles::opening(const QString &path, const QStringList &ro
     return runnable(real) ? Opening::reveal : Opening::open;
 }
 
-std::optional<QString> DesktopPageFiles::chooseSavePath(QWidget *window, const QString &suggestedName)
+void DesktopPageFiles::chooseSavePath(QWidget *window, const QString &suggestedName,
+                                      std::function<void(const QString &)> chosen)
 {
     const QString start =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath(suggestedName);
     const QString suffix = QFileInfo(suggestedName).suffix();
     const QString filter = suffix.isEmpty() ? QString() : QStringLiteral("*.") + suffix;
-    const QString chosen = QFileDialog::getSaveFileName(window, QObject::tr("Guardar"), start, filter);
-    return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
+    auto *dialog = new QFileDialog(window, QObject::tr("Guardar"), start, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString &path) {
+        if (!path.isEmpty())
+            chosen(path);
+    });
+    dialog->open();
 }
 
 QStringList DesktopPageFiles::chooseFiles(QWidget *window, bool folder, bool several)

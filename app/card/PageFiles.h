@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,8 +24,11 @@ public:
 
     virtual ~PageFiles() = default;
 
-    // Where to save a file the page hands over; none when the user cancels.
-    virtual std::optional<QString> chooseSavePath(QWidget *window, const QString &suggestedName) = 0;
+    // Asks where to save a file the page hands over, and calls `chosen` with the path once the
+    // user picks one (never when they cancel). It returns at once: the card may go while the
+    // user picks, and nothing of it must wait for the answer.
+    virtual void chooseSavePath(QWidget *window, const QString &suggestedName,
+                                std::function<void(const QString &)> chosen) = 0;
     // Files (or a folder) for the page's file field; empty when the user cancels.
     virtual QStringList chooseFiles(QWidget *window, bool folder, bool several) = 0;
     // Opens with the default application.
@@ -38,7 +42,8 @@ public:
 // The real desktop: file dialogs, the default applications, the file manager over D-Bus.
 class DesktopPageFiles : public PageFiles {
 public:
-    std::optional<QString> chooseSavePath(QWidget *window, const QString &suggestedName) override;
+    void chooseSavePath(QWidget *window, const QString &suggestedName,
+                        std::function<void(const QString &)> chosen) override;
     QStringList chooseFiles(QWidget *window, bool folder, bool several) override;
     void open(const QString &path) override;
     void reveal(const QString &path) override;

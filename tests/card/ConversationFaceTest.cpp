@@ -41,10 +41,11 @@ public:
     QStringList opened, revealed, edited;
     bool editor = false;
 
-    std::optional<QString> chooseSavePath(QWidget *, const QString &suggested) override
+    void chooseSavePath(QWidget *, const QString &suggested, std::function<void(const QString &)> chosen) override
     {
         suggestions << suggested;
-        return savePath;
+        if (savePath)
+            chosen(*savePath);
     }
     QStringList chooseFiles(QWidget *, bool, bool) override { return {}; }
     void open(const QString &path) override { opened << path; }
