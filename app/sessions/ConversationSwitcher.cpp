@@ -2,8 +2,10 @@
 
 #include "link/Guarded.h"
 #include "link/RunnerError.h"
+#include "store/Held.h"
 #include "store/Store.h"
 #include "ui/ClearLayout.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/CutLabel.h"
 #include "ui/FittedHint.h"
 #include "ui/HandCursor.h"
@@ -148,6 +150,8 @@ ConversationSwitcher::ConversationSwitcher(Store &store, SwitcherRequest request
     : QWidget(parent, Qt::Popup), m_store(store), m_request(std::move(request))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // It lists one agent's conversations: it goes with the agent.
+    ClosesWithSubject::install(this, [agent = Held<Agent>(m_store, m_request.agentID)] { return bool(agent); });
     setFixedWidth(340);
     const Snapshot &snapshot = m_store.snapshot.peek();
     const Agent *agent = snapshot.findAgent(m_request.agentID);

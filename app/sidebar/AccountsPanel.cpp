@@ -5,10 +5,12 @@
 #include "mascot/AccountDetail.h"
 #include "sidebar/Follow.h"
 #include "sidebar/SidebarPaint.h"
+#include "store/Held.h"
 #include "store/Store.h"
 #include "ui/AccountBadge.h"
 #include "ui/AccountText.h"
 #include "ui/ClearLayout.h"
+#include "ui/ClosesWithSubject.h"
 #include "ui/FormLineField.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -241,6 +243,8 @@ void AccountsPanel::rebuild()
 void AccountsPanel::openDetail(const QString &accountID, QWidget *row)
 {
     auto *popover = new Popover(this);
+    // It shows one account: it goes with the account.
+    ClosesWithSubject::install(popover, [account = Held<Account>(m_store, accountID)] { return bool(account); });
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AccountDetail(m_store, accountID, 300, popover));

@@ -807,6 +807,13 @@ TEST_F(SessionsViewsTest, TheSwitcherClosesBeforeItActs)
         if (button->accessibleName() == "Nueva conversación")
             button->click();
     EXPECT_EQ(seen, (QStringList{"s1 closed", "new closed"}));
+
+    // The agent goes while its conversations are listed: the list goes with it.
+    switcher = new ConversationSwitcher(*store, request);
+    switcher->show();
+    snapshot.agents.removeLast();
+    store->apply(snapshot);
+    EXPECT_TRUE(waitUntil([&] { return !switcher; })) << "the switcher stayed open";
 }
 
 // The contrast of two colours, as the web's accessibility guidelines measure it (1 to 21).

@@ -476,6 +476,10 @@ TEST_F(SidebarViewsTest, TheAccountDetailCutsWithAnEllipsisAndStaysOnTheScreen)
     ASSERT_TRUE(waitUntil([&] { return popover->height() > before; }));
     EXPECT_TRUE(screen.contains(popover->frameGeometry()))
         << popover->frameGeometry().bottom() << " past " << screen.bottom();
+    // The runner removes the accounts: the detail goes with its own.
+    snapshot.accounts.clear();
+    store->apply(snapshot);
+    EXPECT_TRUE(waitUntil([&] { return !popover || !popover->isVisible(); })) << "the detail stayed open";
 }
 
 TEST_F(SidebarViewsTest, AccountsFollowTheSnapshotAndANewOneIsTrimmed)
