@@ -19,6 +19,7 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -140,7 +141,10 @@ void ServerSettings::showServers()
             row->addWidget(new StatusChip(tr("En uso"), StatusChip::Tone::ok));
             // A key the server no longer takes is mended here, without adding the server again.
             auto *changing = new PillButton(tr("Cambiar clave…"), PillButton::Kind::soft);
-            connect(changing, &QPushButton::clicked, this, [this, server] { changeKey(server); });
+            connect(changing, &QPushButton::clicked, this, [this, server, changing] {
+                changeKey(server);
+                m_keyOpener = changing;
+            });
             row->addWidget(changing);
         }
         auto *forget = new PillButton(tr("Quitar…"), PillButton::Kind::soft);
@@ -173,6 +177,9 @@ void ServerSettings::changeKey(const Server &server)
 
 void ServerSettings::closeKeyForm()
 {
+    // The keyboard goes back to the button that opened the form, not to the window's first control.
+    if (m_keyForm && m_keyOpener && m_keyForm->isAncestorOf(QApplication::focusWidget()))
+        m_keyOpener->setFocus();
     // Later: the form may be what is calling.
     if (m_keyForm) {
         m_keyForm->hide();

@@ -58,6 +58,7 @@ private:
     QVBoxLayout *m_listHolder;
     QVBoxLayout *m_keyHolder;
     QPointer<ServerKeyForm> m_keyForm;
+    QPointer<QPushButton> m_keyOpener;
     QWidget *m_hint;
     QPushButton *m_installGuide;
     QLineEdit *m_name;
