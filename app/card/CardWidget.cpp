@@ -35,6 +35,7 @@
 #include "ui/Painting.h"
 #include "ui/PictureCache.h"
 #include "ui/PillSwitch.h"
+#include "ui/Sending.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -227,6 +228,9 @@ void CardWidget::buildControls()
     m_overlay = new ResumeOverlay(this);
     m_overlay->setVisible(!m_live);
     m_overlay->onResume = [this] { m_store.resume(m_model.agent()); };
+    followSending(m_overlay->button(), [&store = m_store, id = m_model.agent().id] {
+        return store.restarting(id) ? Sending::own : Sending::none;
+    });
     m_rest = new RestingShell(this);
     m_rest->hide();
     m_rest->onPress = [this] { wake(true); };

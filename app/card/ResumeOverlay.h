@@ -19,6 +19,8 @@ public:
     explicit ResumeOverlay(QWidget *parent = nullptr);
 
     std::function<void()> onResume;
+    // "Reiniciar", which calls onResume.
+    PillButton *button() const { return m_button; }
 
     // The agent's status as the title; as the detail, `failureCause` after an error, else the
     // agent's own detail. An empty detail is hidden.

@@ -1,6 +1,9 @@
 #include "link/EventStream.h"
 
+#include "link/Guarded.h"
 #include "link/LinkLog.h"
+#include "link/LinkScope.h"
+#include "link/RunnerError.h"
 
 #include <QPointer>
 #include <QWebSocket>
@@ -47,6 +50,8 @@ void EventStream::open()
     RunnerSocket runnerSocket = m_endpoint.socket(QStringLiteral("ws/events"));
     m_socket = std::move(runnerSocket.socket);
     QWebSocket *socket = m_socket.get();
+    m_taken = false;
+    QObject::connect(socket, &QWebSocket::connected, this, [this] { m_taken = true; });
     // Qt hands text messages over as UTF-16 only; the decoder reads UTF-8.
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
                      [this, socket](const QString &text) { decode(socket, text.toUtf8()); });
@@ -85,6 +90,30 @@ void EventStream::lose(QWebSocket *socket)
     goAway(std::move(m_socket));
     emit dropped();
     m_reopen.start();
+    if (!m_taken)
+        askWhyRefused();
+}
+
+QCoro::Task<> EventStream::askWhyRefused()
+{
+    if (m_asking)
+        co_return;
+    m_asking = true;
+    std::optional<QString> answer;
+    try {
+        // Named, not a temporary of the awaited expression: the compiler mishandles those.
+        QCoro::Task<QJsonObject> asking = m_endpoint.call(QByteArrayLiteral("GET"), QStringLiteral("api/state"));
+        co_await guarded(this, std::move(asking));
+    } catch (const Abandoned &) {
+        m_asking = false;
+        co_return;
+    } catch (const TransportError &) {
+        // No answer at all: the channel's own failure says all there is to say.
+    } catch (const RunnerError &error) {
+        answer = error.message();
+    }
+    m_asking = false;
+    emit refusal(answer);
 }
 
 } // namespace corvane

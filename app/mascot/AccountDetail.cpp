@@ -14,6 +14,7 @@
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/ProviderLogo.h"
+#include "ui/Sending.h"
 #include "ui/Theme.h"
 #include "ui/UsageMeters.h"
 
@@ -294,6 +295,8 @@ void AccountDetail::rebuild()
     auto *signIn = new PillButton(account.signedIn() ? tr("Cambiar sesión") : tr("Iniciar sesión"),
                                   PillButton::Kind::soft, true, this);
     connect(signIn, &QPushButton::clicked, this, [this, account] { m_store.signIn(account); });
+    followSending(signIn,
+                  [&store = m_store, id = account.id] { return store.signingIn(id) ? Sending::own : Sending::none; });
     actions->addLeading(signIn);
     auto *remove = new PillButton(tr("Eliminar"), PillButton::Kind::danger, true, this);
     remove->setEnabled(snapshot.accounts.size() != 1);

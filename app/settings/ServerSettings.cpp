@@ -2,11 +2,11 @@
 
 #include "link/Names.h"
 
-#include "link/Endpoint.h"
 #include "link/Guarded.h"
-#include "link/RunnerError.h"
 #include "platform/Keychain.h"
 #include "settings/ServerAddress.h"
+#include "settings/ServerKey.h"
+#include "settings/ServerKeyForm.h"
 #include "store/Desktop.h"
 #include "store/MakerSite.h"
 #include "store/Store.h"
@@ -19,6 +19,7 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -55,6 +56,9 @@ ServerSettings::ServerSettings(Store &store, QWidget *parent) : QWidget(parent),
     m_listHolder = new QVBoxLayout;
     m_listHolder->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_listHolder);
+    m_keyHolder = new QVBoxLayout;
+    m_keyHolder->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_keyHolder);
     m_hint = new QWidget;
     auto *hint = new QHBoxLayout(m_hint);
     hint->setContentsMargins(12, 0, 12, 0);
@@ -133,8 +137,16 @@ void ServerSettings::showServers()
         auto *row = new QHBoxLayout(controls);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        if (current == server.id)
+        if (current == server.id) {
             row->addWidget(new StatusChip(tr("En uso"), StatusChip::Tone::ok));
+            // A key the server no longer takes is mended here, without adding the server again.
+            auto *changing = new PillButton(tr("Cambiar clave…"), PillButton::Kind::soft);
+            connect(changing, &QPushButton::clicked, this, [this, server, changing] {
+                changeKey(server);
+                m_keyOpener = changing;
+            });
+            row->addWidget(changing);
+        }
         auto *forget = new PillButton(tr("Quitar…"), PillButton::Kind::soft);
         connect(forget, &QPushButton::clicked, this, [this, server] { remove(server); });
         row->addWidget(forget);
@@ -146,6 +158,34 @@ void ServerSettings::showServers()
     }
     m_listHolder->addWidget(m_list);
     m_hint->setVisible(servers.isEmpty());
+    // The form for a new key serves the server in use only.
+    if (m_keyForm && m_keyForm->server() != current)
+        closeKeyForm();
+}
+
+void ServerSettings::changeKey(const Server &server)
+{
+    if (m_keyForm && m_keyForm->server() != server.id)
+        closeKeyForm();
+    if (!m_keyForm) {
+        m_keyForm = new ServerKeyForm(m_store, server);
+        connect(m_keyForm, &ServerKeyForm::done, this, &ServerSettings::closeKeyForm);
+        m_keyHolder->addWidget(m_keyForm);
+    }
+    m_keyForm->keyField()->setFocus();
+}
+
+void ServerSettings::closeKeyForm()
+{
+    // The keyboard goes back to the button that opened the form, not to the window's first control.
+    if (m_keyForm && m_keyOpener && m_keyForm->isAncestorOf(QApplication::focusWidget()))
+        m_keyOpener->setFocus();
+    // Later: the form may be what is calling.
+    if (m_keyForm) {
+        m_keyForm->hide();
+        m_keyForm->deleteLater();
+    }
+    m_keyForm = nullptr;
 }
 
 void ServerSettings::showForm()
@@ -185,25 +225,15 @@ QCoro::Task<> ServerSettings::testAndSave()
     m_result.reset();
     m_testing = true;
     showForm();
-    const QString key = m_key->text();
-    try {
-        // Named, not temporaries of the awaited expression: the compiler mishandles those across a suspension.
-        const Endpoint runner(*address, key);
-        QCoro::Task<QJsonObject> probe = runner.call(QByteArrayLiteral("GET"), QStringLiteral("api/state"));
-        co_await guarded(this, std::move(probe));
-    } catch (const std::exception &error) {
-        setResult(tr("No se pudo conectar: %1").arg(userMessage(error)), true);
+    const QUuid id = QUuid::createUuid();
+    QCoro::Task<std::optional<QString>> keeping = ServerKey::testAndKeep(this, m_store.services().secrets, *address,
+                                                                         m_key->text(), id);
+    if (const std::optional<QString> failure = co_await std::move(keeping)) {
+        setResult(*failure, true);
         co_return;
     }
-
-    const Server server{QUuid::createUuid(), m_name->text(), m_address->text()};
-    QCoro::Task<std::optional<QString>> saving = m_store.services().secrets->save(key, server.id);
-    const std::optional<QString> keyFailure = co_await guarded(this, std::move(saving));
-    // Without its key the server could not be reached later: keep nothing and say why.
-    if (keyFailure) {
-        setResult(tr("No se pudo guardar la clave en el llavero: %1.").arg(*keyFailure), true);
-        co_return;
-    }
+    // The name and the address as they read now, once the runner took the key.
+    const Server server{id, m_name->text(), m_address->text()};
     QList<Server> servers = m_store.servers.peek();
     servers.append(server);
     m_store.setServers(servers);

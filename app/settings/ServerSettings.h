@@ -1,8 +1,10 @@
 #pragma once
 
 #include "link/Observation.h"
+#include "settings/ServerKeyForm.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -35,19 +37,28 @@ public:
     ToneLabel *warning() const { return m_warning; }
     // The link to the page on installing a runner on a server; shown while none is saved.
     QPushButton *installGuide() const { return m_installGuide; }
+    // The form that gives the server in use a new key, while it is open.
+    ServerKeyForm *keyForm() const { return m_keyForm; }
 
     // Tests the form's address and key, then keeps the server and its key.
     QCoro::Task<> testAndSave();
     QCoro::Task<> remove(Server server);
 
+    // Opens the form for a new key of `server`, the one in use.
+    void changeKey(const Server &server);
+
 private:
     void showServers();
+    void closeKeyForm();
     void showForm();
     void setResult(const QString &text, bool failed);
 
     Store &m_store;
     SettingsGroup *m_list = nullptr;
     QVBoxLayout *m_listHolder;
+    QVBoxLayout *m_keyHolder;
+    QPointer<ServerKeyForm> m_keyForm;
+    QPointer<QPushButton> m_keyOpener;
     QWidget *m_hint;
     QPushButton *m_installGuide;
     QLineEdit *m_name;

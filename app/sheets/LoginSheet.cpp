@@ -177,7 +177,7 @@ void LoginSheet::refresh()
     // dropped connection keeps its endpoint, but the session's stream ended with it: the
     // terminal goes, and a fresh one attaches to the session once the runner is back.
     const std::optional<Endpoint> &runner = m_store.endpoint.get();
-    const bool away = m_store.phase.get() == Phase::reconnecting();
+    const bool away = m_store.phase.get().kind() == Phase::Kind::reconnecting;
     if (m_terminal && (m_terminalRunner != runner || away)) {
         delete m_terminal;
         m_terminalRunner.reset();

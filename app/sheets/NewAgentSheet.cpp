@@ -13,6 +13,7 @@
 #include "ui/Motion.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
+#include "ui/Sending.h"
 #include "ui/SheetScaffold.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
@@ -111,6 +112,10 @@ QWidget *NewAgentSheet::signInPrompt()
         const QList<Account> accounts = m_model.accounts(m_store.snapshot.peek());
         if (!accounts.isEmpty())
             m_store.signIn(accounts.first());
+    });
+    followSending(m_signInButton, [this] {
+        const QList<Account> accounts = m_model.accounts(m_store.snapshot.get());
+        return !accounts.isEmpty() && m_store.signingIn(accounts.first().id) ? Sending::own : Sending::none;
     });
     return m_signIn;
 }

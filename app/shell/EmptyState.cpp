@@ -106,6 +106,13 @@ EmptyState::Shows EmptyState::choose(const Phase &phase, const Snapshot &snapsho
     return snapshot.projects.isEmpty() ? Shows::firstRun : Shows::launch;
 }
 
+QString EmptyState::lostText(const Phase &phase)
+{
+    if (phase.message().isEmpty())
+        return tr("Se perdió la conexión. Reintentando…");
+    return tr("Se perdió la conexión. El servidor responde: %1 Reintentando…").arg(phase.message());
+}
+
 EmptyState::Mood EmptyState::mood(const Phase &phase, const Snapshot &snapshot)
 {
     switch (phase.kind()) {
@@ -140,7 +147,7 @@ void EmptyState::rebuild()
     case Shows::connecting:
         column->addWidget(secondary(tr("Conectando con %1…").arg(m_store.connectionNameInText())));
         break;
-    case Shows::reconnecting: column->addWidget(secondary(tr("Se perdió la conexión. Reintentando…"))); break;
+    case Shows::reconnecting: column->addWidget(secondary(lostText(phase))); break;
     case Shows::failed: {
         column->addWidget(
             message(tr("No se pudo conectar con %1").arg(m_store.connectionNameInText()), phase.message()));

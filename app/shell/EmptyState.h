@@ -25,6 +25,9 @@ public:
     explicit EmptyState(Store &store, QWidget *parent = nullptr);
 
     static Shows choose(const Phase &phase, const Snapshot &snapshot);
+    // What is said while the connection is lost, here and on the board's banner: that it is
+    // tried again, and what the runner answers when it refuses the channel.
+    static QString lostText(const Phase &phase);
     // The mascot's mood in each state.
     static Mood mood(const Phase &phase, const Snapshot &snapshot);
     // The first run: ready, the agent tool present and no project yet.

@@ -10,6 +10,7 @@
 #include "ui/PillButton.h"
 #include "ui/ProjectBadge.h"
 #include "ui/QuietButton.h"
+#include "ui/Sending.h"
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
@@ -203,15 +204,24 @@ QWidget *InboxCard::request()
     auto *deny = new PillButton(tr("No permitir"), PillButton::Kind::soft);
     auto *always = new PillButton(tr("Permitir en esta sesión"), PillButton::Kind::soft);
     always->setToolTip(tr("Permite esta herramienta sin volver a preguntar hasta que termine la sesión"));
-    m_allow = new PillButton(tr("Permitir"), PillButton::Kind::primary);
+    auto *allow = new PillButton(tr("Permitir"), PillButton::Kind::primary);
     if (m_marked)
-        m_allow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    connect(deny, &QPushButton::clicked, this, [this] { answer(QStringLiteral("deny")); });
-    connect(always, &QPushButton::clicked, this, [this] { answer(QStringLiteral("always")); });
-    connect(m_allow, &QPushButton::clicked, this, [this] { answer(QStringLiteral("allow")); });
-    answers->addWidget(deny);
-    answers->addWidget(always);
-    answers->addWidget(m_allow);
+        allow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_allow = allow;
+    // While an answer to this question is on its way, from here, the peek or a notice, none
+    // goes again: the one sent turns, the others wait.
+    const QString agentID = m_agent.id;
+    const QString questionID = m_model.question->id;
+    const auto offer = [&](PillButton *button, const QString &decision) {
+        connect(button, &QPushButton::clicked, this, [this, decision] { answer(decision); });
+        followSending(button, [&store = m_store, agentID, questionID, decision] {
+            return sendingOf(store.answering(agentID, questionID), decision);
+        });
+        answers->addWidget(button);
+    };
+    offer(deny, QStringLiteral("deny"));
+    offer(always, QStringLiteral("always"));
+    offer(allow, QStringLiteral("allow"));
     column->addLayout(answers);
     return box;
 }

@@ -9,6 +9,7 @@
 #include "settings/SystemAccess.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneCommands.h"
+#include "shell/EmptyState.h"
 #include "shell/FirstRunOffers.h"
 #include "shell/InboxCard.h"
 #include "shell/LaunchServices.h"
@@ -170,13 +171,14 @@ private:
     QColor m_line;
 };
 
-// "Se perdió la conexión. Reintentando…" on a glass capsule, 12 pt below the board's top.
+// "Se perdió la conexión. Reintentando…", with what the runner answers when it refuses the
+// channel, on a glass capsule, 12 pt below the board's top.
 class ConnectionLostBanner : public QWidget {
     // Around the capsule: its distance from the board's top, and room for its shadow.
     static constexpr QMargins shadowRoom{Space::xs, Space::lg, Space::xs, Space::xs + Space::nudge};
 
 public:
-    explicit ConnectionLostBanner(QWidget *parent) : QWidget(parent)
+    ConnectionLostBanner(const Store &store, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("connectionLost"));
         auto *row = new QHBoxLayout(this);
@@ -184,14 +186,16 @@ public:
         row->setSpacing(Space::sm);
         m_symbol = new QLabel(this);
         row->addWidget(m_symbol);
-        auto *text = new QLabel(QCoreApplication::translate("RootView", "Se perdió la conexión. Reintentando…"), this);
-        text->setTextFormat(Qt::PlainText);
-        QFont font = text->font();
+        m_text = new QLabel(EmptyState::lostText(Phase::reconnecting()), this);
+        m_text->setTextFormat(Qt::PlainText);
+        QFont font = m_text->font();
         font.setPixelSize(TextSize::small);
         font.setWeight(QFont::Medium);
-        text->setFont(font);
-        row->addWidget(text);
+        m_text->setFont(font);
+        row->addWidget(m_text);
         tint();
+        m_tracker.setUpdate([this, &store] { m_text->setText(EmptyState::lostText(store.phase.get())); });
+        m_tracker.track();
     }
 
 protected:
@@ -220,6 +224,8 @@ private:
     }
 
     QLabel *m_symbol = nullptr;
+    QLabel *m_text = nullptr;
+    UpdateTracker m_tracker;
 };
 
 // Around a pill on the board's `side` at the bottom: 16 pt to the board's edges, less the
@@ -237,7 +243,7 @@ BoardLayers boardLayers(const Store &store)
 {
     const bool ready = store.phase.get() == Phase::ready();
     const bool agents = !store.snapshot.get().agents.isEmpty();
-    const bool lost = store.phase.get() == Phase::reconnecting() && agents;
+    const bool lost = store.phase.get().kind() == Phase::Kind::reconnecting && agents;
     return {
         .connectionLost = lost,
         .emptyBoard = !lost && (store.visibleAgents().isEmpty() || !ready),
@@ -354,7 +360,7 @@ QWidget *RootView::buildBoard()
     layers->addWidget(m_views.canvas(m_store, m_board), 0, 0);
     m_emptyBoard = m_views.emptyBoard(m_store, m_board);
     layers->addWidget(m_emptyBoard, 0, 0, Qt::AlignCenter);
-    m_banner = new ConnectionLostBanner(m_board);
+    m_banner = new ConnectionLostBanner(m_store, m_board);
     layers->addWidget(m_banner, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
 
     // The pills along the bottom, 16 pt in: focus on the left, zoom on the right. Each

@@ -12,8 +12,10 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QToolTip>
 
 namespace corvane {
 
@@ -100,6 +102,17 @@ QString ConnectionPicker::stateText() const
     case Phase::Kind::failed: return tr("Sin conexión");
     }
     return {};
+}
+
+bool ConnectionPicker::event(QEvent *event)
+{
+    const Phase &phase = m_store.phase.peek();
+    if (event->type() == QEvent::ToolTip && phase.kind() == Phase::Kind::reconnecting && !phase.message().isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                           Labels::plainTip(tr("El servidor responde: %1").arg(phase.message())), this);
+        return true;
+    }
+    return HoverButton::event(event);
 }
 
 QMenu *ConnectionPicker::menu()

@@ -27,6 +27,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // While the runner refuses the channel, its answer, which the line has no room for.
+    bool event(QEvent *event) override;
 
 private:
     Store &m_store;

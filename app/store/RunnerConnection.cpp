@@ -175,7 +175,16 @@ void RunnerConnection::openStream(const Endpoint &endpoint)
         emit received(snapshot);
     });
     connect(m_events.get(), &EventStream::unreadable, this, &RunnerConnection::unreadable);
-    connect(m_events.get(), &EventStream::dropped, this, [this] { m_phase.set(Phase::reconnecting()); });
+    // A runner's reason for refusing the channel stays said while it keeps refusing, and goes
+    // once it gives none.
+    connect(m_events.get(), &EventStream::dropped, this, [this] {
+        if (m_phase.peek().kind() != Phase::Kind::reconnecting)
+            m_phase.set(Phase::reconnecting());
+    });
+    connect(m_events.get(), &EventStream::refusal, this, [this](const std::optional<QString> &answer) {
+        if (m_phase.peek().kind() == Phase::Kind::reconnecting)
+            m_phase.set(Phase::reconnecting(answer.value_or(QString())));
+    });
     m_events->start();
 }
 

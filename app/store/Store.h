@@ -21,6 +21,7 @@
 #include "store/SidebarItem.h"
 #include "store/StoreServices.h"
 #include "store/SwitcherRequest.h"
+#include "store/Underway.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -251,6 +252,19 @@ public:
     // silence. Gives the task, which callers may ignore.
     QCoro::Task<> attempt(Action body);
 
+    // What is on its way to the runner, for the controls that send it to show it pending and
+    // take no second press: the decision of an answer to the agent's question; whether an
+    // account's sign-in, an agent's restart is.
+    std::optional<QString> answering(const QString &agentID, const QString &questionID) const
+    {
+        return m_underway.sending(Underway::answer(agentID, questionID));
+    }
+    bool signingIn(const QString &accountID) const
+    {
+        return m_underway.sending(Underway::signIn(accountID)).has_value();
+    }
+    bool restarting(const QString &agentID) const { return m_underway.sending(Underway::restart(agentID)).has_value(); }
+
     void order(const QString &agentID, const QString &text);
     // Orders a live conversation agent its own new-conversation command; nothing for others.
     void newConversation(const Agent &agent);
@@ -321,6 +335,19 @@ private:
         });
     }
 
+    // As attempt, for a request the runner must not get twice: while one on `subject` is still
+    // on its way nothing is sent. `choice` is what the views may show of it (see Underway).
+    QCoro::Task<> attemptOnce(Underway::Subject subject, QString choice, Action body);
+    template <typename... Params, typename... Args>
+    void sendOnce(Underway::Subject subject, QString choice, QCoro::Task<> (*request)(Endpoint, Params...),
+                  Args &&...args)
+    {
+        attemptOnce(std::move(subject), std::move(choice),
+                    [request, ... args = std::forward<Args>(args)](Endpoint runner) {
+                        return request(std::move(runner), args...);
+                    });
+    }
+
     // After the board took a snapshot: marks finished turns unseen and raises the waiting notice.
     void noteResults();
     void setUnseen(QSet<QString> ids);
@@ -330,6 +357,7 @@ private:
     void fitAfterFilter();
     void clearNotice(const QString &id);
 
+    Underway m_underway;
     Observed<std::optional<QString>> m_problem;
     Observed<std::optional<NewAgentRequest>> m_newAgent;
     Observed<std::optional<LoginRequest>> m_login;

@@ -12,6 +12,8 @@
 #include "store/Desktop.h"
 #include "store/StoreLog.h"
 
+#include <QJsonDocument>
+
 namespace corvane {
 
 QCoro::Task<> Store::attempt(Action body)
@@ -30,9 +32,18 @@ QCoro::Task<> Store::attempt(Action body)
     }
 }
 
+QCoro::Task<> Store::attemptOnce(Underway::Subject subject, QString choice, Action body)
+{
+    // Without a runner nothing goes, and nothing is on its way.
+    if (!endpoint.peek() || !m_underway.take(subject, choice))
+        co_return;
+    co_await attempt(std::move(body));
+    m_underway.release(subject);
+}
+
 void Store::order(const QString &agentID, const QString &text)
 {
-    send(api::order, agentID, text);
+    sendOnce(Underway::order(agentID, text), {}, api::order, agentID, text);
 }
 
 void Store::newConversation(const Agent &agent)
@@ -50,7 +61,7 @@ void Store::stop(const Agent &agent)
 
 void Store::resume(const Agent &agent)
 {
-    send(api::restart, agent.id);
+    sendOnce(Underway::restart(agent.id), {}, api::restart, agent.id);
 }
 
 void Store::interrupt(const Agent &agent)
@@ -98,7 +109,8 @@ void Store::switchAccount(const Agent &agent, const Account &account)
 void Store::answer(const QString &agentID, const QString &questionID, const QString &decision,
                    const std::optional<QHash<QString, QString>> &answers, const std::optional<QString> &message)
 {
-    send(api::answer, agentID, questionID, decision, answers, message);
+    sendOnce(Underway::answer(agentID, questionID), decision, api::answer, agentID, questionID, decision, answers,
+             message);
 }
 
 void Store::setProfile(const Agent &agent, const std::optional<QString> &role,
@@ -214,6 +226,8 @@ QCoro::Task<> Store::publishBranch(Agent agent)
 
 QCoro::Task<> Store::create(QJsonObject body)
 {
+    // Told by what it is made with, before the board gives it a place (which may differ).
+    Underway::Subject launch = Underway::launch(QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
     const QJsonValue project = body.value(QStringLiteral("project_id"));
     const std::optional<QString> projectID = project.isString() ? std::optional(project.toString()) : std::nullopt;
     QRectF frame(0, 0, 720, 456);
@@ -239,7 +253,9 @@ QCoro::Task<> Store::create(QJsonObject body)
         else
             m_navigation.setPendingFocus(*id);
     };
-    co_await attempt(std::move(request));
+    // Named, not temporaries of the awaited expression: the compiler mishandles those.
+    QCoro::Task<> sending = attemptOnce(std::move(launch), QString(), std::move(request));
+    co_await std::move(sending);
 }
 
 QCoro::Task<> Store::askRename(Agent agent)

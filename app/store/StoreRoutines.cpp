@@ -83,7 +83,7 @@ void Store::toggleRoutine(const Routine &routine)
 
 void Store::runRoutine(const Routine &routine)
 {
-    send(api::runRoutine, routine.id);
+    sendOnce(Underway::run(routine.id), {}, api::runRoutine, routine.id);
 }
 
 QCoro::Task<bool> Store::deleteRoutine(Routine routine)
@@ -133,7 +133,9 @@ QCoro::Task<> Store::signIn(Account account)
         if (const auto session = co_await guarded(this, api::signIn(runner, accountID)))
             m_login.set(LoginRequest{*session, accountID});
     };
-    co_await attempt(std::move(request));
+    // Named, not temporaries of the awaited expression: the compiler mishandles those.
+    QCoro::Task<> sending = attemptOnce(Underway::signIn(account.id), QString(), std::move(request));
+    co_await std::move(sending);
 }
 
 void Store::refresh(const Account &account)

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QWidget>
 
+class QPainter;
+
 namespace corvane {
 
 class Ticking;
@@ -20,6 +22,9 @@ public:
     static constexpr int spokes = 12;
     // The spoke that leads at `date`, 0 (at the top) to 11, counted clockwise.
     static int leadingSpoke(const QDateTime &date);
+    // Draws the mark in `color` within the square centred in `box`, as the shared clock has it
+    // now: a painting that follows the clock (PaintTracking) turns with it.
+    static void paint(QPainter &painter, const QRectF &box, QColor color);
 
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 

@@ -1,6 +1,7 @@
 #include "ui/PillButton.h"
 
 #include "ui/AccentState.h"
+#include "ui/BusyIndicator.h"
 #include "ui/FocusMark.h"
 #include "ui/HandCursor.h"
 #include "ui/Icons.h"
@@ -8,6 +9,7 @@
 #include "ui/Motion.h"
 #include "ui/Painting.h"
 #include "ui/Theme.h"
+#include "ui/ZozevClock.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -76,6 +78,18 @@ void PillButton::setKeycap(const QString &key)
     update();
 }
 
+void PillButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    // The mark turns on the clock's steady pace, only while it shows.
+    if (!m_ticking)
+        m_ticking = new Ticking(this);
+    m_ticking->setPace(busy ? std::optional(ZozevPace::steady) : std::nullopt);
+    update();
+}
+
 void PillButton::setSymbol(const QString &symbol)
 {
     m_symbol = symbol;
@@ -134,7 +148,7 @@ void PillButton::paintEvent(QPaintEvent *)
     m_tracking.paint([&] {
         const bool dark = isDark(this);
         const QRectF bounds(QPointF(), QSizeF(size()) / m_zoom);
-        painter.setOpacity(Painting::enabledOpacity(this));
+        painter.setOpacity(m_busy ? 1 : Painting::enabledOpacity(this));
         if (m_pressed > 0) {
             const qreal scale = 1 - (1 - Motion::pressedScale()) * m_pressed;
             painter.translate(bounds.center());
@@ -167,6 +181,12 @@ void PillButton::paintEvent(QPaintEvent *)
             textColor = Qt::white;
             break;
         }
+        }
+        if (m_busy) {
+            const qreal side = font().pixelSize();
+            BusyIndicator::paint(painter, QRectF(bounds.center() - QPointF(side, side) / 2, QSizeF(side, side)),
+                                 textColor);
+            return;
         }
         // The symbol, the title and the key cap, centred together.
         const qreal title = fontMetrics().horizontalAdvance(text());

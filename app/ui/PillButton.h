@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+class Ticking;
+
 // The application's push button: a capsule in one of four kinds, normal
 // (32 pt high, 13 pt label) or small (26 pt, 12 pt). Pressed pills shrink to
 // 97 % unless motion is reduced; disabled ones are drawn at 45 %. Its measures
@@ -28,6 +30,10 @@ public:
     // the symbol alone, and the pill is as wide as it is high. Empty: none.
     void setSymbol(const QString &symbol);
     bool small() const { return m_small; }
+    // What it sent is on its way: the pill turns a mark in place of its title, at its full
+    // strength even while disabled, and keeps its size. Whether it takes presses is its owner's.
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
     // How far the press feedback has gone: 0 at rest, 1 fully pressed.
     qreal pressProgress() const { return m_pressed; }
 
@@ -43,6 +49,7 @@ protected:
 private:
     Kind m_kind;
     bool m_small;
+    bool m_busy = false;
     QString m_keycap;
     QString m_symbol;
     void animatePress(bool down);
@@ -52,6 +59,7 @@ private:
     qreal m_pressed = 0;
     qreal m_zoom = 1;
     QVariantAnimation m_press;
+    Ticking *m_ticking = nullptr; // made the first time it turns
     PaintTracking m_tracking{this};
 };
 

@@ -15,6 +15,7 @@
 #include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/RecheckButton.h"
+#include "ui/Sending.h"
 #include "ui/SettingsBlocks.h"
 #include "ui/SheetScaffold.h"
 #include "ui/Theme.h"
@@ -101,6 +102,8 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
     } else if (account) {
         auto *signIn = new PillButton(WelcomeSheet::tr("Iniciar sesión"), PillButton::Kind::soft, true);
         QObject::connect(signIn, &QPushButton::clicked, signIn, [&store, account] { store.signIn(*account); });
+        followSending(signIn,
+                      [&store, id = account->id] { return store.signingIn(id) ? Sending::own : Sending::none; });
         line->addWidget(signIn);
     }
     return row;
@@ -383,6 +386,10 @@ QWidget *WelcomeSheet::finishStep()
     connect(signInButton, &QPushButton::clicked, this, [this] {
         if (const auto account = WelcomeRules::accountFor(m_store.snapshot.peek().accounts, Account::Provider::claude))
             m_store.signIn(*account);
+    });
+    followSending(signInButton, [&store = m_store] {
+        const auto account = WelcomeRules::accountFor(store.snapshot.get().accounts, Account::Provider::claude);
+        return account && store.signingIn(account->id) ? Sending::own : Sending::none;
     });
     signIn->addWidget(signInButton);
     signIn->addStretch();

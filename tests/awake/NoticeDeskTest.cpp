@@ -97,6 +97,8 @@ TEST_F(NoticeDeskTest, EachAnswerIsOneRequestToTheAgent)
         {"restart", {}, "api/agents/a%2F1/restart", nullptr},
     };
     for (const Case &c : cases) {
+        // The answer before it has had its reply: an answer on its way is not sent again.
+        settle();
         runner.clearRequests();
         answers.respond(QString::fromLatin1(c.action), question, c.text);
         const QList<RecordedRequest> requests = sent(1);

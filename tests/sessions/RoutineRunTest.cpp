@@ -31,6 +31,13 @@ protected:
         return decoder.decode(QJsonDocument(harness.state()).toJson()).routines.value_or(QList<Routine>());
     }
 
+    // The board takes the runner's state, as its event channel would bring it.
+    void follow()
+    {
+        SnapshotDecoder decoder;
+        store->apply(decoder.decode(QJsonDocument(harness.state()).toJson()));
+    }
+
     RunnerHarness harness;
     QString project;
 };
@@ -60,6 +67,8 @@ TEST_F(RoutineRunTest, ARoutineFromTheEditorRunsIntoAShellAndCanBePausedAndDelet
     store->toggleRoutine(ran);
     ASSERT_TRUE(test::waitUntil([&] { return !routines().value(0).enabled; }));
 
+    // A question about a routine stands while the board holds the routine.
+    follow();
     QCoro::Task<bool> deleting = store->deleteRoutine(routines().value(0));
     ASSERT_TRUE(test::waitUntil([&] { return store->confirming.peek().has_value(); }));
     store->confirming.peek()->answer(true);

@@ -10,7 +10,9 @@
 #include "ui/PillButton.h"
 #include "ui/ToneLabel.h"
 
+#include <QJsonArray>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -204,6 +206,69 @@ TEST_F(ServerSettingsTest, RemovingTheServerInUseGoesBackToThisComputerAndDelete
     EXPECT_FALSE(secrets->keys.contains(used));
     EXPECT_TRUE(secrets->keys.contains(other));
     EXPECT_EQ(store->servers.peek().first().id, other);
+}
+
+// The server in use changed its key: the pane offers to give it a new one, tests it against the
+// server as it tests a new server, keeps it in the keyring (never in the settings file) and
+// connects again with it. A key the server refuses keeps nothing and says why.
+TEST_F(ServerSettingsTest, TheServerInUseTakesANewKeyAndConnectsAgainWithIt)
+{
+    const QUuid used = addServer(remote.base().toString(), QStringLiteral("clave-remota"), QStringLiteral("Taller"));
+    store->use(used);
+    ASSERT_TRUE(waitUntil([&] { return remote.eventClientCount() == 1; }));
+    remote.pushSnapshot(QJsonObject{{"projects", QJsonArray{}}, {"accounts", QJsonArray{}}, {"agents", QJsonArray{}}});
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    remote.setToken(QStringLiteral("clave-nueva"));
+    remote.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek().kind() == Phase::Kind::reconnecting; }));
+
+    const auto visible = [&](const QString &text) -> QPushButton * {
+        for (QPushButton *each : pane->findChildren<QPushButton *>())
+            if (each->text() == text && each->isVisible() && each != pane->saveButton())
+                return each;
+        return nullptr;
+    };
+    QPushButton *change = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (change = visible(QStringLiteral("Cambiar clave…"))) != nullptr; }));
+    change->click();
+    QLineEdit *key = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLineEdit *each : pane->findChildren<QLineEdit *>())
+            if (each->accessibleName() == QStringLiteral("Clave nueva") && each->isVisible())
+                key = each;
+        return key != nullptr;
+    }));
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    QPushButton *save = visible(QStringLiteral("Guardar y conectar"));
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isEnabled());
+
+    key->setText(QStringLiteral("otra"));
+    save->click();
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel *each : pane->findChildren<QLabel *>())
+            if (each->isVisible() && each->text() == QStringLiteral("No se pudo conectar: Corvane respondió 401."))
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(secrets->keys.value(used), QStringLiteral("clave-remota"));
+
+    remote.clearRequests();
+    key->setText(QStringLiteral("clave-nueva"));
+    save->click();
+    ASSERT_TRUE(waitUntil([&] { return remote.eventClientCount() == 1; }));
+    EXPECT_EQ(secrets->keys.value(used), QStringLiteral("clave-nueva"));
+    const auto handshakes = remote.requestsTo("GET", QStringLiteral("ws/events"));
+    ASSERT_FALSE(handshakes.isEmpty());
+    EXPECT_EQ(handshakes.last().header("Authorization"), QByteArray("Bearer clave-nueva"));
+    remote.pushSnapshot(QJsonObject{{"projects", QJsonArray{}}, {"accounts", QJsonArray{}}, {"agents", QJsonArray{}}});
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    EXPECT_EQ(store->serverID.peek(), used);
+    EXPECT_FALSE(key->isVisible()) << "the form closes once the key is kept";
+    defaults.sync();
+    QFile file(defaults.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("clave-nueva"));
 }
 
 } // namespace

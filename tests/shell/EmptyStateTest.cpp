@@ -54,6 +54,16 @@ TEST(EmptyStateRulesTest, ChoosesItsStateMoodAndMascotSize)
     }
 }
 
+// The line of a lost connection, on the board's banner and its empty state, says what the runner
+// answers when it refuses the channel: a key it no longer takes is no longer a silent retry.
+TEST(EmptyStateRulesTest, TheLostConnectionsLineSaysWhatTheRunnerAnswers)
+{
+    EXPECT_EQ(EmptyState::lostText(Phase::reconnecting()), QStringLiteral("Se perdió la conexión. Reintentando…"));
+    EXPECT_EQ(EmptyState::lostText(Phase::reconnecting(QStringLiteral("Falta la clave de acceso o no es válida."))),
+              QStringLiteral("Se perdió la conexión. El servidor responde: Falta la clave de acceso o no es válida. "
+                             "Reintentando…"));
+}
+
 TEST(FirstStepsRulesTest, ProjectButtonsFollowTheRunnerAndTheCount)
 {
     using A = FirstSteps::ProjectButton::Action;

@@ -7,6 +7,7 @@
 #include "support/FakeRunner.h"
 #include "support/TextCheck.h"
 #include "ui/CutLabel.h"
+#include "ui/PillButton.h"
 #include "ui/ProjectBadge.h"
 
 #include <QAbstractButton>
@@ -83,6 +84,49 @@ TEST_F(InboxViewsTest, CtrlReturnAllowsTheMarkedAgentEvenAfterTheListMovesUnderI
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().json(), (QJsonObject{{"id", "q-b"}, {"decision", "allow"}}));
     EXPECT_EQ(runner.requests().size(), 1);
+}
+
+// With the answer route slow, Ctrl+Return twice, and then the card's other answers, send one
+// answer: the card waits for it, its pressed answer turning and the others faded, while another
+// agent's card still answers.
+TEST_F(InboxViewsTest, AnAnswerOnItsWayIsSentOnceAndTheCardShowsItPending)
+{
+    runner.reply("POST", QStringLiteral("api/agents/a/permission"), FakeReply::hang());
+    store->setSidebarOrder({QStringLiteral("a"), QStringLiteral("b")});
+    store->apply(snapshotOf({askingToRun(QStringLiteral("a"), QStringLiteral("ls")),
+                             askingToRun(QStringLiteral("b"), QStringLiteral("pwd"))}));
+    showPage();
+    settle(2);
+    ASSERT_EQ(markedID(), QStringLiteral("a"));
+    QTest::keyClick(page.get(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(page.get(), Qt::Key_Return, Qt::ControlModifier);
+    // A shortcut presses its button for a moment before the click.
+    ASSERT_TRUE(waitUntil([&] { return !runner.requests().isEmpty(); }));
+    InboxCard *first = page->cards().first();
+    for (QPushButton *each : first->findChildren<QPushButton *>()) {
+        if (each->text().startsWith(QStringLiteral("No permitir"))
+            || each->text().startsWith(QStringLiteral("Permitir")))
+            each->click();
+    }
+    InboxCard *second = page->cards().last();
+    ASSERT_TRUE(second->allowButton());
+    second->allowButton()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return runner.requestsTo("POST", QStringLiteral("api/agents/b/permission")).size() == 1; }));
+    runPast(std::chrono::milliseconds(200));
+    const auto sent = runner.requestsTo("POST", QStringLiteral("api/agents/a/permission"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().json(), (QJsonObject{{"id", "q-a"}, {"decision", "allow"}}));
+
+    // The page rebuilt nothing: the same card waits, its "Permitir" turning.
+    ASSERT_EQ(page->cards().first(), first);
+    for (PillButton *each : first->findChildren<PillButton *>()) {
+        if (each->text() == QStringLiteral("No permitir") || each->text().startsWith(QStringLiteral("Permitir"))) {
+            EXPECT_FALSE(each->isEnabled()) << each->text().toStdString();
+            EXPECT_EQ(each->busy(), each == first->allowButton()) << each->text().toStdString();
+        }
+    }
+    shot(page.get(), false, QStringLiteral("inbox-answer-on-its-way"));
 }
 
 TEST_F(InboxViewsTest, ArrowsAndReturnMoveTheMarkAndOpenTheCard)

@@ -25,6 +25,7 @@
 #include "ui/CountingDevice.h"
 #include "ui/Look.h"
 #include "ui/Painting.h"
+#include "ui/PillButton.h"
 #include "ui/StatusDots.h"
 #include "ui/StatusLook.h"
 #include "ui/Theme.h"
@@ -403,6 +404,38 @@ TEST_F(SidebarViewsTest, ALongAccountNameEndsInAnEllipsis)
 // The account detail cuts long texts with "…", keeps its agents' names and a pending move in the
 // popover, "Eliminar" on the line of the other actions, and the popover on the screen, opened
 // from a row at the screen's bottom.
+// With a slow login, three presses of "Iniciar sesión" send one request; the button waits for it,
+// turning.
+TEST_F(SidebarViewsTest, ThreePressesOnASlowSignInSendOneLogin)
+{
+    runner.reply("POST", QStringLiteral("api/accounts/c1/login"), FakeReply::hang());
+    Account account;
+    account.id = QStringLiteral("c1");
+    account.label = QStringLiteral("Trabajo");
+    account.provider = Account::Provider::claude;
+    Snapshot snapshot = snapshotOf({}, {project(QStringLiteral("p1"))});
+    snapshot.accounts = {account};
+    store->apply(snapshot);
+    AccountDetail detail(*store, account.id, 320);
+    detail.show();
+    runQueued();
+    for (int press = 0; press < 3; ++press) {
+        QAbstractButton *signIn = button(&detail, QStringLiteral("Iniciar sesión"));
+        ASSERT_TRUE(signIn);
+        QTest::mouseClick(signIn, Qt::LeftButton);
+        runQueued();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !runner.requests().isEmpty(); }));
+    runPast(200ms);
+    EXPECT_EQ(runner.requestsTo("POST", QStringLiteral("api/accounts/c1/login")).size(), 1);
+    EXPECT_EQ(runner.requests().size(), 1);
+    auto *waiting = qobject_cast<PillButton *>(button(&detail, QStringLiteral("Iniciar sesión")));
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(waiting->isEnabled());
+    EXPECT_TRUE(waiting->busy());
+    save(detail, QStringLiteral("account-sign-in-on-its-way"));
+}
+
 TEST_F(SidebarViewsTest, TheAccountDetailCutsWithAnEllipsisAndStaysOnTheScreen)
 {
     const auto account = [](const char *id, const QString &label) {

@@ -2,6 +2,7 @@
 #include "link/Names.h"
 
 #include "link/Guarded.h"
+#include "link/LinkScope.h"
 #include "platform/Defaults.h"
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
@@ -172,6 +173,8 @@ TEST_F(ActionsTest, EachActionIsOneRequest)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The action before it has had its reply: an answer on its way is not sent again.
+        settle();
         runner.clearRequests();
         c.act();
         const QList<RecordedRequest> requests = sent(1);
@@ -186,6 +189,99 @@ TEST_F(ActionsTest, EachActionIsOneRequest)
             EXPECT_FALSE(requests[0].hasHeader("Content-Type"));
         }
     }
+}
+
+// A request still on its way is not sent again, wherever the second press comes from (the inbox
+// and the peek, a notice, the accounts panel, the welcome sheet, the palette): while the runner
+// has not answered, the same answer, sign-in, order, restart, run or launch sends nothing. What
+// differs (another question, another account) goes at once.
+TEST_F(ActionsTest, ARequestOnItsWayIsNotSentAgain)
+{
+    Account account;
+    account.id = QStringLiteral("acc");
+    Account other;
+    other.id = QStringLiteral("otra");
+    const Agent stopped = agent(QStringLiteral("a"), Status::stopped);
+    const auto answer = [&](const char *question, const char *decision) {
+        store->answer(stopped.id, QString::fromLatin1(question), QString::fromLatin1(decision), std::nullopt,
+                      std::nullopt);
+    };
+    const QJsonObject launch{{QStringLiteral("kind"), QStringLiteral("shell")},
+                             {QStringLiteral("project_id"), QStringLiteral("p1")}};
+    struct Case {
+        const char *name;
+        std::function<void()> press;
+        std::function<void()> another; // the same action on something else, which goes
+        std::function<bool()> shown; // what the views read of it while it is on its way
+    };
+    const Case cases[] = {
+        {"an answer",
+         [&] {
+             answer("q1", "allow");
+             answer("q1", "deny");
+         },
+         [&] { answer("q2", "allow"); },
+         [&] { return store->answering(stopped.id, QStringLiteral("q1")) == QStringLiteral("allow"); }},
+        {"a sign-in", [&] { store->signIn(account); }, [&] { store->signIn(other); },
+         [&] { return store->signingIn(account.id); }},
+        {"an order", [&] { store->order(stopped.id, QStringLiteral("sigue")); },
+         [&] { store->order(stopped.id, QStringLiteral("para")); }, nullptr},
+        {"a restart", [&] { store->resume(stopped); }, nullptr, [&] { return store->restarting(stopped.id); }},
+        {"a routine's run", [&] { store->runRoutine(routine(true)); }, nullptr, nullptr},
+        {"a launch", [&] { store->create(launch); }, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The runner never answers, so every press after the first comes while it is on its way.
+        // A runner of its own: the requests it holds open take none of the next case's connections.
+        FakeRunner slow;
+        slow.setFallback([](const RecordedRequest &) { return FakeReply::hang(); });
+        connectTo(slow);
+        for (int press = 0; press < 3; ++press)
+            c.press();
+        const qsizetype expected = c.another ? 2 : 1;
+        if (c.another)
+            c.another();
+        ASSERT_TRUE(waitUntil([&] { return slow.requests().size() >= expected; }));
+        runPast(std::chrono::milliseconds(200));
+        QSet<QByteArray> distinct;
+        for (const RecordedRequest &request : slow.requests())
+            distinct.insert(request.path.toUtf8() + ' ' + request.body);
+        EXPECT_EQ(slow.requests().size(), expected);
+        EXPECT_EQ(distinct.size(), slow.requests().size());
+        EXPECT_TRUE(!c.shown || c.shown());
+    }
+}
+
+// What is on its way ends with the runner's answer, with a failure, or with its connection: the
+// same press then sends again.
+TEST_F(ActionsTest, OnceARequestEndedTheSamePressSendsAgain)
+{
+    runner.reply("POST", QStringLiteral("api/agents/a/permission"),
+                 FakeReply::error(409, QStringLiteral("Ya no pregunta eso.")));
+    for (int press = 1; press <= 2; ++press) {
+        store->answer(QStringLiteral("a"), QStringLiteral("q1"), QStringLiteral("allow"), std::nullopt, std::nullopt);
+        settle();
+        EXPECT_EQ(runner.requests().size(), press);
+    }
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("Ya no pregunta eso."));
+    EXPECT_EQ(store->answering(QStringLiteral("a"), QStringLiteral("q1")), std::nullopt);
+
+    // The user leaves the runner while a sign-in waits for it; on the next runner it goes.
+    Account account;
+    account.id = QStringLiteral("acc");
+    FakeRunner slow;
+    slow.setFallback([](const RecordedRequest &) { return FakeReply::hang(); });
+    const auto left = std::make_shared<LinkScope>();
+    store->setEndpoint(slow.endpoint().within(left));
+    store->signIn(account);
+    ASSERT_TRUE(waitUntil([&] { return slow.requests().size() == 1; }));
+    left->end();
+    EXPECT_TRUE(waitUntil([&] { return !store->signingIn(account.id); }));
+    runner.clearRequests();
+    connectTo(runner);
+    store->signIn(account);
+    EXPECT_EQ(sent(1).first().path, QStringLiteral("api/accounts/acc/login"));
 }
 
 // The two account switches take their new place at once; the runner's next snapshot has the last word.

@@ -267,12 +267,32 @@ TEST_F(ConnectionTest, ARunnerThatDoesNotAnswerFailsWithinTheProbeTime)
               QStringLiteral("Corvane no respondió a tiempo.\nSe vuelve a intentar solo en unos segundos."));
 }
 
-TEST_F(ConnectionTest, ARefusedChannelKeepsTryingAtAFixedPace)
+// The key of the server in use changed on the server: the channel keeps trying at its fixed pace,
+// on the key it has, and the phase says what the server answers, until the server takes the key
+// again. A channel refused by a server that answers its state otherwise has nothing to say.
+TEST_F(ConnectionTest, ARefusedChannelKeepsTryingAtAFixedPaceAndSaysWhatTheServerAnswers)
 {
-    connectTo(runner);
+    connectTo(runner, state({{"a1", "working"}}));
+    const QString key = runner.token();
     runner.setToken(QStringLiteral("changed"));
     runner.dropSockets();
     ASSERT_TRUE(waitUntil([&] { return handshakes(runner) >= 4; }));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek().message() == QStringLiteral("Corvane respondió 401."); }));
+    EXPECT_EQ(store->phase.peek().kind(), Phase::Kind::reconnecting);
+    EXPECT_EQ(store->snapshot.peek().agents.size(), 1);
+    const int before = handshakes(runner);
+    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) >= before + 2; }));
+    EXPECT_EQ(store->phase.peek().message(), QStringLiteral("Corvane respondió 401."));
+
+    runner.setToken(key);
+    ASSERT_TRUE(waitUntil([&] { return runner.eventClientCount() == 1; }));
+    runner.pushSnapshot(state({}));
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+
+    runner.setSocketsRefused(true);
+    runner.dropSockets();
+    const int refused = handshakes(runner);
+    ASSERT_TRUE(waitUntil([&] { return handshakes(runner) >= refused + 3; }));
     EXPECT_EQ(store->phase.peek(), Phase::reconnecting());
 }
 
