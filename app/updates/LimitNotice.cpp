@@ -65,7 +65,7 @@ public:
         setSizePolicy(policy);
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
+    int heightForWidth(int width) const override { return heightOf(lines(width)); }
     QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
 
     // The lines drawn at `width`.
@@ -92,6 +92,16 @@ public:
         }
         return Painting::wrapped(m_look.message(name.left(std::max<qsizetype>(low, 1)).trimmed() + u'…'), font(), width,
                                  2);
+    }
+
+    // How tall `lines` are drawn: a line whose letters carry marks above and below them (Thai,
+    // Devanagari) takes the taller line of the font that draws them, not this font's.
+    int heightOf(const QStringList &lines) const
+    {
+        constexpr qreal unbounded = QWIDGETSIZE_MAX;
+        return int(std::ceil(QFontMetricsF(font())
+                                 .boundingRect(QRectF(0, 0, unbounded, unbounded), Qt::AlignLeft, lines.join(u'\n'))
+                                 .height()));
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include "link/Format.h"
 #include "platform/Defaults.h"
 #include "support/PaintedTexts.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
@@ -203,6 +204,46 @@ TEST(LaunchNoteTest, ReadsReleaseNotesStrictly)
 }
 
 class SidebarNoticesTest : public test::StoreTest {};
+
+// Seven accounts near their limits, named in scripts whose marks stand above and below Latin
+// letters: each message is as tall as the lines it draws, so none is cut and the renewal line
+// stands under them.
+TEST_F(SidebarNoticesTest, EveryLimitNoticeIsAsTallAsItsLinesInAnyScript)
+{
+    Snapshot snapshot;
+    const QStringList names{u"บัญชีงาน"_qs, u"खाता_मुख्य"_qs,   u"Trabajo"_qs, u"设计团队"_qs, u"Equipo de plataforma"_qs,
+                            u"Ἀλέξης"_qs, u"حساب الفريق"_qs};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        snapshot.accounts.append(account(names[i], 97 - double(i), true, secondsNow() + 49 * 60));
+    store->apply(snapshot);
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
+    LaunchNote launch(u"0.1.0"_qs);
+    // The sidebar's narrowest, its first width and a wider one: the messages take two lines,
+    // then one.
+    for (const int width : {230, 260, 340}) {
+        SCOPED_TRACE(width);
+        SidebarNotices column(*store, updates, launch);
+        column.setFixedWidth(width);
+        column.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+        test::keep(column, u"updates"_qs, u"limits-%1"_qs.arg(width));
+        int messages = 0;
+        for (QLabel *label : column.findChildren<QLabel *>()) {
+            if (!label->text().contains(u" % del "))
+                continue;
+            ++messages;
+            test::PaintedTexts drawn(label->size());
+            label->render(&drawn);
+            for (const test::PaintedTexts::Run &run : drawn.runs()) {
+                EXPECT_GE(run.box.top(), -0.5) << run.text.toStdString();
+                EXPECT_LE(run.box.bottom(), label->height() + 0.5) << run.text.toStdString();
+            }
+        }
+        EXPECT_EQ(messages, names.size());
+        EXPECT_TRUE(test::textsWhole(&column));
+    }
+}
 
 // A limit window that renews takes its notice away as it does, without waiting for a snapshot.
 TEST_F(SidebarNoticesTest, ALimitNoticeLeavesWhenItsWindowRenews)
