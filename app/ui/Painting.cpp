@@ -245,8 +245,11 @@ qreal text(QPainter &painter, const QString &text, const QFont &font, const QCol
     const qreal taken = std::min(width, metrics.horizontalAdvance(shown));
     painter.setFont(font);
     painter.setPen(color);
+    // Cut to its width already, the text needs no clip; a clip to this font's line would cut a
+    // script whose font has a taller line (Thai, Devanagari) at its top and bottom, and with
+    // them its marks and underscores.
     painter.drawText(QRectF(x, centreY - metrics.height() / 2, taken + 1, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
     return taken;
 }
 

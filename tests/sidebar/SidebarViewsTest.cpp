@@ -894,6 +894,39 @@ TEST_F(SidebarTreeViewTest, TheLineUnderTheFoldersReadsWholeAtEveryWidth)
     }
 }
 
+// Names in Devanagari and Thai draw in fonts whose lines are taller than the interface's, with
+// underscores and marks below and above its line: an agent's row draws them whole, never cut to
+// the interface's line.
+TEST_F(SidebarTreeViewTest, ANameInAScriptOfTallerLinesKeepsItsUnderscores)
+{
+    Project project = test::project(QStringLiteral("p"));
+    project.name = QStringLiteral("परियोजना_मुख्य");
+    Agent devanagari = agent(QStringLiteral("a1"), Status::ready, QStringLiteral("p"));
+    devanagari.name = QStringLiteral("परीक्षण_एजेंट_दो");
+    devanagari.lastMessage = QStringLiteral("सभी_परीक्षण सफल रहे");
+    Agent thai = agent(QStringLiteral("a2"), Status::stopped, QStringLiteral("p"));
+    thai.name = QStringLiteral("ผู้ช่วย_ทดสอบ");
+    store->apply(snapshotOf({devanagari, thai}, {project}));
+    build();
+    save(*sidebar, QStringLiteral("tree-taller-lines"));
+    int underscored = 0;
+    for (const QString &id : {QStringLiteral("a1"), QStringLiteral("a2")}) {
+        // Under the pointer, the row is drawn in place rather than copied from its picture.
+        const QRect row = view().rowRect(rowOf(NavRow::agent(id)));
+        QTest::mouseMove(view().viewport(), row.center());
+        PaintedTexts device(view().viewport()->size());
+        view().viewport()->render(&device, QPoint(), QRegion(row));
+        for (const PaintedTexts::Run &run : device.runs()) {
+            underscored += run.text.count(u'_');
+            if (!run.clip)
+                continue;
+            EXPECT_GE(run.box.top(), run.clip->top() - 0.5) << run.text.toStdString();
+            EXPECT_LE(run.box.bottom(), run.clip->bottom() + 0.5) << run.text.toStdString();
+        }
+    }
+    EXPECT_EQ(underscored, 4);
+}
+
 // The whole column, its git detail and its account detail read whole with short, typical and
 // very long texts, folded and open, from the column's narrowest to its widest, light and dark.
 TEST_F(SidebarTreeViewTest, EveryTextOfTheColumnReadsWholeAtEveryLength)
