@@ -1,6 +1,7 @@
 #include "updates/LimitNotice.h"
 
 #include "link/Format.h"
+#include "link/Names.h"
 #include "ui/Icons.h"
 #include "ui/LiveText.h"
 #include "ui/Painting.h"
@@ -37,10 +38,13 @@ std::optional<LimitLook> limitLook(const Account &account, double now)
 QString LimitLook::message(const QString &shownName) const
 {
     // One arg() call per text: a chained one would read a "%1" inside the name as a place.
+    // The name is a run of its own: one in Arabic or Hebrew would take the percentage after it
+    // into its own direction.
     if (level == Level::reached)
-        return QCoreApplication::translate("corvane::LimitNotice", "%1 llegó a su %2").arg(shownName, limit);
+        return QCoreApplication::translate("corvane::LimitNotice", "%1 llegó a su %2")
+            .arg(Names::inLine(shownName), limit);
     return QCoreApplication::translate("corvane::LimitNotice", "%1: %2 % del %3")
-        .arg(shownName, QString::number(percent), limit);
+        .arg(Names::inLine(shownName), QString::number(percent), limit);
 }
 
 QString LimitLook::resets(double now) const

@@ -15,6 +15,7 @@
 #include "card/CorvaneTerminal.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
+#include "card/NodeSummary.h"
 #include "card/PeekMotion.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
@@ -27,7 +28,9 @@
 #include "mascot/ZozevView.h"
 #include "platform/Defaults.h"
 #include "support/AnimationClock.h"
+#include "support/EllipsisPlace.h"
 #include "support/FakeRunner.h"
+#include "support/PaintedTexts.h"
 #include "support/Wait.h"
 #include "term/TermClock.h"
 #include "ui/GhostButton.h"
@@ -998,6 +1001,63 @@ TEST(NodeHeaderRow, AShortBranchGivesItsEmptyRoomBeforeTheNameIsCut)
         const double content = 10 + 4
             + std::ceil(QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("main")));
         EXPECT_LE(branch->area.width(), content);
+    }
+}
+
+// A name of two directions cut in the header: the "…" stands where the reader of the cut run
+// meets the cut, at the left of a right-to-left run, not at its far end.
+TEST(NodeHeaderRow, AMixedNameIsCutWhereItsReaderMeetsTheCut)
+{
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {560, 400});
+    shown.name = QStringLiteral("Deploy שרת הבדיקות");
+    NodeModel model(shown);
+    model.setNarrow(true);
+    QStringList cut;
+    Painting::tellTextsShown([&](const QString &whole, const QString &text) {
+        if (whole == shown.name && text != whole)
+            cut << text;
+    });
+    for (qreal reserved = 300; reserved < 500; reserved += 7) {
+        model.setReserved(reserved);
+        QImage image(560, 46, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+    }
+    Painting::tellTextsShown({});
+    EXPECT_GT(cut.size(), 3);
+    for (const QString &text : cut)
+        EXPECT_TRUE(test::ellipsisWhereTheCutIs(text, Painting::font(14, QFont::DemiBold)));
+}
+
+// A far card wraps a name of two directions line by line as the interface lays out its lines,
+// left to right: a line that starts with Hebrew keeps the Latin words after it, and its "…"
+// beside the words it cut.
+TEST(NodeSummaryLines, AMixedNameWrapsLeftToRight)
+{
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready);
+    shown.name = QStringLiteral("Build and test עם בדיקות עם בדיקות and release it everywhere");
+    for (const bool tiny : {false, true}) {
+        SCOPED_TRACE(tiny ? "tiny" : "full");
+        NodeModel model(shown);
+        model.setFar(true);
+        model.setTiny(tiny);
+        PaintedTexts drawn(QSize(720, 456));
+        {
+            QPainter painter(&drawn);
+            NodeSummary::Context context;
+            context.now = QDateTime::currentDateTime();
+            NodeSummary::paint(painter, model, QSizeF(720, 456), context);
+        }
+        // The cut line reads, left to right, as a piece of the name: a line laid out right to
+        // left would read its Latin words before its Hebrew ones.
+        int ellipses = 0;
+        for (const QString &line : drawn.lines()) {
+            if (!line.contains(QChar(0x2026)))
+                continue;
+            ++ellipses;
+            EXPECT_TRUE(shown.name.contains(QString(line).remove(QChar(0x2026)).simplified())) << line.toStdString();
+        }
+        EXPECT_EQ(ellipses, 1);
     }
 }
 

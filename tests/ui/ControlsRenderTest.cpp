@@ -1,7 +1,9 @@
 #include "Render.h"
+#include "link/Names.h"
 
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
+#include "support/EllipsisPlace.h"
 #include "support/Wait.h"
 #include "ui/AccentOrbs.h"
 #include "ui/AccentState.h"
@@ -522,6 +524,32 @@ TEST(PaintingText, ReadsLineBreaksAsSpacesWhenItMeasuresAndCuts)
     const QString cut = Painting::oneLine(command, font, whole - 4);
     EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
     EXPECT_FALSE(cut.contains(u'\n'));
+}
+
+// Where a line of the interface cuts a name inside a right-to-left run, the reader of that run
+// meets the cut at its left: the "…" stands there, beside the last letter kept, not at the run's
+// far end where the reader began. In a left-to-right run it stands after its last letter.
+TEST(PaintingText, AnEllipsisStandsWhereTheReaderMeetsTheCut)
+{
+    const QFont font = Painting::font(13);
+    const QString texts[] = {
+        QStringLiteral("Deploy שרת הבדיקות"),
+        Names::inLine(QStringLiteral("Deploy שרת הבדיקות")),
+        Names::inLine(QStringLiteral("שרת הבדיקות Deploy")),
+        Names::inLine(QStringLiteral("Build עם בדיקות and release")),
+        Names::inLine(QStringLiteral("مساعد المحادثات")),
+    };
+    int cut = 0;
+    for (const QString &text : texts) {
+        for (qreal width = 40; width < QFontMetricsF(font).horizontalAdvance(text); width += 9) {
+            const QString shown = Painting::oneLine(text, font, width);
+            if (!shown.contains(QChar(0x2026)))
+                continue;
+            ++cut;
+            EXPECT_TRUE(test::ellipsisWhereTheCutIs(shown, font));
+        }
+    }
+    EXPECT_GT(cut, 20);
 }
 
 } // namespace

@@ -79,7 +79,8 @@ TEST(LimitNoticeTest, SpeaksOnlyForSignedInAccountsNearALimit)
         if (!look)
             continue;
         EXPECT_EQ(look->level, *c.level);
-        EXPECT_TRUE(look->message().startsWith(QString::fromUtf16(c.start))) << look->message().toStdString();
+        EXPECT_TRUE(test::unmarked(look->message()).startsWith(QString::fromUtf16(c.start)))
+            << look->message().toStdString();
         EXPECT_TRUE(look->message().endsWith(limitName(Account::Span::fiveHour)));
     }
     Account noAuth = account(u"Ana"_qs, 90);
@@ -101,7 +102,7 @@ TEST(LimitNoticeTest, ShowsTheAccountsNameAsItIs)
     const LimitNotice notice(*limitLook(account(name, 100), now));
     bool shown = false;
     for (const QLabel *label : notice.findChildren<QLabel *>()) {
-        if (!label->text().startsWith(name))
+        if (!test::unmarked(label->text()).startsWith(name))
             continue;
         shown = true;
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
@@ -137,13 +138,30 @@ TEST(LimitNoticeTest, ALongNameIsShortenedNeverTheVerdict)
         // What is painted, without the spaces where lines break (or a fallback font takes over).
         test::PaintedTexts device(notice->size());
         notice->render(&device);
-        const QString drawn = device.texts().join(QString()).remove(u' ');
+        const QString drawn = test::unmarked(device.texts().join(QString())).remove(u' ');
         const auto flat = [](const char16_t *text) { return QString::fromUtf16(text).remove(u' '); };
         EXPECT_TRUE(drawn.endsWith(flat(c.verdict))) << device.texts().join(u" | ").toStdString();
         EXPECT_TRUE(drawn.startsWith(flat(c.name).left(8))) << "the name keeps its start";
         EXPECT_EQ(drawn.contains(u'…'), name.size() > 3) << "only a long name is shortened";
         test::keep(column, u"updates"_qs, u"limit-long-name"_qs);
     }
+}
+
+// A name in Arabic is a run of its own in the Spanish message: the percentage and the limit
+// follow it, rather than joining its direction.
+TEST(LimitNoticeTest, ANameOfTheOtherDirectionLeavesTheMessageInItsOrder)
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *notice = new LimitNotice(*limitLook(account(u"حساب الفريق"_qs, 91), now));
+    layout->addWidget(notice);
+    column.setFixedWidth(400);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    test::PaintedTexts drawn(notice->size());
+    notice->render(&drawn);
+    EXPECT_EQ(drawn.lines().value(0), u"حساب الفريق: 91 % del límite de 5 horas"_qs)
+        << drawn.lines().join(u" | ").toStdString();
 }
 
 // The renewal line moves while it is shown: "1 h" becomes "59 min" as the hour runs out, without
