@@ -13,6 +13,7 @@
 #include "card/CardWidget.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
+#include "card/DragStrip.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
 #include "card/NodeSummary.h"
@@ -43,6 +44,7 @@
 #include "ui/Theme.h"
 #include "ui/ZozevClock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
@@ -602,6 +604,35 @@ TEST_F(CardWidgetTest, TheRestartPanelCoversEitherFaceOfAnAgentThatIsNotLive)
         EXPECT_TRUE(overlay->isVisible());
         view->setZoomedOut(true, false);
         EXPECT_FALSE(overlay->isVisible());
+    }
+}
+
+// A press anywhere on the header that is not one of its controls takes the card: every point of
+// the header's strip lies on the drag strip or on a control, the gaps beside the face switch and
+// between the buttons too, at every zoom.
+TEST_F(CardWidgetTest, EveryPointOfTheHeaderTakesTheCardOrIsAControl)
+{
+    for (const double zoom : {1.0, 0.75, 1.5}) {
+        SCOPED_TRACE(zoom);
+        Board board(true);
+        Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready);
+        CardWidget *view = placedCard(shown, board, zoom);
+        update(view, shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+        const auto control = [](const QWidget *widget) {
+            return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const PillSwitch *>(widget)
+                || widget->inherits("corvane::ClickTarget");
+        };
+        const int header = int(46 * zoom);
+        for (const int y : {2, header / 2, header - 3}) {
+            for (int x = 1; x < view->width() - 1; ++x) {
+                const QWidget *pressed = view->childAt(x, y);
+                while (pressed && pressed->parentWidget() != view && !control(pressed))
+                    pressed = pressed->parentWidget();
+                ASSERT_TRUE(pressed && (qobject_cast<const DragStrip *>(pressed) || control(pressed)))
+                    << x << "," << y << " reaches " << (pressed ? pressed->metaObject()->className() : "the card");
+            }
+        }
     }
 }
 
