@@ -232,8 +232,9 @@ std::optional<bool> rightToLeftFrom(const QString &text, qsizetype from, qsizety
     return std::nullopt;
 }
 
-// `text` cut to `width` with an ellipsis at `mode`, the ellipsis where the reader meets the
-// cut. Qt's "…" is neutral: between letters of two directions (or a cut name and the mark that
+} // namespace
+
+// Qt's "…" is neutral: between letters of two directions (or a cut name and the mark that
 // closed it, Names::inLine) it takes the line's, left to right, and a cut inside a
 // right-to-left run would show it at the run's far end, where its reader began. A
 // right-to-left mark beside it keeps it in that run, at the end the reader reaches.
@@ -255,7 +256,6 @@ QString elided(const QString &text, const QFont &font, qreal width, Qt::TextElid
     }
     return shown;
 }
-} // namespace
 
 void tellTextsShown(TextShown listener)
 {

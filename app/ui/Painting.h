@@ -68,8 +68,11 @@ void eachRect(QPainter &painter, const QRegion &region, const std::function<void
 using TextShown = std::function<void(const QString &whole, const QString &shown)>;
 void tellTextsShown(TextShown listener);
 
-// `text` on one line, its line breaks read as spaces, cut to `width` with an ellipsis at `mode`,
-// the ellipsis where the reader meets the cut: inside a right-to-left run, at its left.
+// `text` cut to `width` with an ellipsis at `mode`, the ellipsis where the reader meets the cut:
+// inside a right-to-left run, at its left.
+QString elided(const QString &text, const QFont &font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
+
+// `text` on one line, its line breaks read as spaces, cut to `width` as `elided` cuts it.
 QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
 
 // Text on one line (`oneLine`), drawn as it is (never read as markup), left-aligned and

@@ -29,7 +29,6 @@
 #include "mascot/ZozevView.h"
 #include "platform/Defaults.h"
 #include "support/AnimationClock.h"
-#include "support/EllipsisPlace.h"
 #include "support/FakeRunner.h"
 #include "support/PaintedTexts.h"
 #include "support/Wait.h"
@@ -1043,21 +1042,35 @@ TEST(NodeHeaderRow, AMixedNameIsCutWhereItsReaderMeetsTheCut)
     shown.name = QStringLiteral("Deploy שרת הבדיקות");
     NodeModel model(shown);
     model.setNarrow(true);
-    QStringList cut;
-    Painting::tellTextsShown([&](const QString &whole, const QString &text) {
-        if (whole == shown.name && text != whole)
-            cut << text;
-    });
+    const auto hebrew = [](const QString &text) {
+        return std::ranges::any_of(text, [](QChar c) { return c.direction() == QChar::DirR; });
+    };
+    int cut = 0;
     for (qreal reserved = 300; reserved < 500; reserved += 7) {
         model.setReserved(reserved);
-        QImage image(560, 46, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+        PaintedTexts drawn(QSize(560, 46));
+        {
+            QPainter painter(&drawn);
+            NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+        }
+        // Where the "…" stands: at the left of the right-to-left run it ends, or where it is
+        // drawn alone; and the left edge of the Hebrew drawn.
+        std::optional<qreal> dots;
+        std::optional<qreal> letters;
+        for (const PaintedTexts::Run &run : drawn.runs()) {
+            if (!model.nameFrame().intersects(run.box))
+                continue;
+            if (run.text.contains(QChar(0x2026)))
+                dots = hebrew(run.text) ? run.box.left() : run.box.center().x();
+            if (hebrew(run.text))
+                letters = std::min(letters.value_or(run.box.left()), run.box.left());
+        }
+        if (!dots || !letters)
+            continue;
+        ++cut;
+        EXPECT_LE(*dots, *letters + 1) << reserved;
     }
-    Painting::tellTextsShown({});
-    EXPECT_GT(cut.size(), 3);
-    for (const QString &text : cut)
-        EXPECT_TRUE(test::ellipsisWhereTheCutIs(text, Painting::font(14, QFont::DemiBold)));
+    EXPECT_GT(cut, 3);
 }
 
 // A far card wraps a name of two directions line by line as the interface lays out its lines,
