@@ -832,7 +832,10 @@ TEST_F(SidebarTreeViewTest, AProjectsNameAlwaysShowsItsStartAndTheMarksGiveWayAr
                     for (qsizetype i = 0; i < sorted.size(); ++i) {
                         EXPECT_GE(sorted[i].box.left(), row.left()) << where.toStdString();
                         EXPECT_LE(sorted[i].box.right(), row.right() + 1) << where.toStdString();
-                        if (i > 0) {
+                        // One text in two fonts ("↑12": the arrow from a fallback font) is two runs
+                        // that touch; marks apart stand 3 points apart at least.
+                        const bool sameText = i > 0 && std::abs(sorted[i].box.left() - sorted[i - 1].box.right()) < 0.5;
+                        if (i > 0 && !sameText) {
                             EXPECT_GE(sorted[i].box.left(), sorted[i - 1].box.right() + 3)
                                 << where.toStdString() << " " << sorted[i].text.toStdString();
                         }
