@@ -161,10 +161,13 @@ qreal textFloor(const QString &name, const QFont &font, int kept, Qt::TextElideM
         }
         return high + 0.5;
     }
+    // Its first characters up to the `kept`-th letter: what a name keeps to tell it from another.
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-    for (int count = 0; count < kept; ++count) {
+    for (int letters = 0; letters < kept;) {
+        const qsizetype from = characters.position();
         if (characters.toNextBoundary() < 0 || characters.position() >= name.size())
             return metrics.horizontalAdvance(name);
+        letters += name.at(from).isLetterOrNumber() ? 1 : 0;
     }
     const QString start = name.left(characters.position()) + QStringLiteral("…");
     // Half a pixel over, so an ellipsis cut at exactly this width keeps them.
