@@ -70,6 +70,15 @@ private:
     int m_connections = 0;
 };
 
+// A shell agent of a runner of its own, reached through a proxy that can drop the connections.
+struct ProxiedShell {
+    RunnerHarness harness;
+    QString agent = harness.addShellAgentInNewRepository();
+    DroppingProxy proxy{quint16(QUrl(harness.url({})).port())};
+    Endpoint endpoint{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())),
+                      QString::fromLatin1(RunnerHarness::testToken)};
+};
+
 QString allText(const CorvaneTerminal &view)
 {
     const auto &screen = view.screenModel();
@@ -89,11 +98,10 @@ bool shows(const CorvaneTerminal &view, const QString &text)
 TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
 {
     TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds(20));
-    RunnerHarness harness;
-    const QString agent = harness.addShellAgentInNewRepository();
-    DroppingProxy proxy(QUrl(harness.url({})).port());
-    const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())),
-                            QString::fromLatin1(RunnerHarness::testToken));
+    ProxiedShell shell;
+    const QString &agent = shell.agent;
+    DroppingProxy &proxy = shell.proxy;
+    const Endpoint &endpoint = shell.endpoint;
 
     CorvaneTerminal view(QSize(640, 400));
     view.configure(13);
@@ -139,11 +147,11 @@ TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
 TEST(TerminalEndToEnd, NothingTheShellPrintedIsLostByAResize)
 {
     TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds(20));
-    RunnerHarness harness;
-    const QString agent = harness.addShellAgentInNewRepository();
-    DroppingProxy proxy(QUrl(harness.url({})).port());
-    const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())),
-                            QString::fromLatin1(RunnerHarness::testToken));
+    ProxiedShell shell;
+    RunnerHarness &harness = shell.harness;
+    const QString &agent = shell.agent;
+    DroppingProxy &proxy = shell.proxy;
+    const Endpoint &endpoint = shell.endpoint;
 
     CorvaneTerminal view(QSize(900, 400));
     view.configure(13);
