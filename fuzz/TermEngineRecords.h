@@ -3,7 +3,8 @@
 // How the terminal engine's fuzz inputs read: a series of records, each a head byte, then a
 // chunk of up to 255 bytes (its length is the next byte). A head byte with the top bit set
 // first resizes the screen to the size given by its next two bytes; one equal to 0x7F resets
-// the terminal. Shared with the benchmark that feeds the slowest inputs found.
+// the terminal; one with the bit 0x40 feeds its chunk as a replay, where the output sizes the
+// grid itself. Shared with the benchmark that feeds the slowest inputs found.
 #include "term/TermEngine.h"
 
 #include <algorithm>
@@ -29,7 +30,9 @@ inline size_t feedRecord(platform::TermEngine &engine, const uint8_t *data, size
         engine.reset();
     }
     const size_t length = std::min<size_t>(next(), size - std::min(at, size));
+    engine.setReplaying(head & 0x40);
     engine.feed(reinterpret_cast<const char *>(data + at), qsizetype(length));
+    engine.setReplaying(false);
     return at + length;
 }
 

@@ -77,8 +77,9 @@ void TermChannel::textReceived(const QString &text)
     const int r = rows.toInt();
     if (c <= 0 || r <= 0)
         return;
+    // The watcher keeps its screen at the size it asked for: a replay of everything at that size
+    // would draw the shell's redraws for earlier sizes at this one, and clear lines it printed.
     m_terminal->resize(QSize(c, r));
-    resync();
 }
 
 } // namespace corvane::runner

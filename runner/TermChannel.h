@@ -11,18 +11,15 @@ class Terminal;
 
 // The terminal stream of one watcher: a WebSocket bound to one terminal.
 // The runner sends a size frame {"cols":N,"rows":M} followed by one binary replay
-// frame of recent output when the watcher attaches and after each size frame the
-// watcher sends, then live output as binary frames; the watcher's binary frames go
-// into the terminal as input and its size frames resize it. Only the watcher that
-// asked for a size gets the size and replay back, so two watchers of different
-// sizes never set each other off.
+// frame of recent output when the watcher attaches, then live output as binary
+// frames; the watcher's binary frames go into the terminal as input and its size
+// frames resize it, with no answer: the watcher keeps its screen, sized as it asked.
 //
 // What a watcher has not read yet stays bounded. A watcher whose queue passes
 // `queueLimit` gets no more live output; once its queue has drained it is brought
 // back with a size frame and the replay, as a new watcher is. A size and replay
 // are only sent into an empty queue, so a watcher has at most one replay in
-// flight however many size frames it sends; meanwhile live output is skipped,
-// since the coming replay holds it.
+// flight; meanwhile live output is skipped, since the coming replay holds it.
 class TermChannel : public QObject {
     Q_OBJECT
 public:

@@ -243,6 +243,7 @@ bool Terminal::start(const Launch &launch, QString *error)
     m_tree->setLeader(pid);
     m_master = master;
     m_size = QSize(ws.ws_col, ws.ws_row);
+    m_sizes = {{m_kept, m_size}};
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     // The program's end is seen even when something it left behind keeps the
     // terminal open.
@@ -291,6 +292,7 @@ void Terminal::publish(const QByteArray &chunk)
     if (chunk.isEmpty())
         return;
     m_recent.append(chunk);
+    m_kept += chunk.size();
     emit output(chunk);
     releaseFreedMemoryWhileOutputFlows();
 }
@@ -377,13 +379,44 @@ void Terminal::write(const QByteArray &bytes)
     }
 }
 
+namespace {
+
+QByteArray sizeSequence(QSize size)
+{
+    return "\x1b[8;" + QByteArray::number(size.height()) + ';' + QByteArray::number(size.width()) + 't';
+}
+
+} // namespace
+
 void Terminal::resize(QSize size)
 {
     if (m_master < 0 || size.width() <= 0 || size.height() <= 0)
         return;
     winsize ws = windowSize(size);
-    if (::ioctl(m_master, TIOCSWINSZ, &ws) == 0)
-        m_size = QSize(ws.ws_col, ws.ws_row);
+    if (::ioctl(m_master, TIOCSWINSZ, &ws) != 0 || QSize(ws.ws_col, ws.ws_row) == m_size)
+        return;
+    m_size = QSize(ws.ws_col, ws.ws_row);
+    // Kept for replays only: a watcher sized its own grid when it asked.
+    const QByteArray sequence = sizeSequence(m_size);
+    m_recent.append(sequence);
+    m_kept += sequence.size();
+    m_sizes.push_back({m_kept, m_size});
+    // The sizes of bytes the recent output no longer keeps are forgotten, but the one its oldest
+    // byte was printed at.
+    const qint64 oldest = std::max<qint64>(0, m_kept - recentLimit);
+    while (m_sizes.size() > 1 && m_sizes[1].at <= oldest)
+        m_sizes.pop_front();
+}
+
+QByteArray Terminal::recent() const
+{
+    const QByteArray bytes = m_recent.bytes();
+    const qint64 oldest = m_kept - bytes.size();
+    QSize first = m_size;
+    for (const SizeFrom &from : m_sizes)
+        if (from.at <= oldest)
+            first = from.size;
+    return first.isValid() ? sizeSequence(first) + bytes : bytes;
 }
 
 void Terminal::terminate(std::chrono::milliseconds grace)

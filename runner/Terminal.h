@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -51,7 +52,13 @@ public:
 
     bool isRunning() const { return m_pid > 0; }
     QSize size() const { return m_size; }
-    QByteArray recent() const { return m_recent.bytes(); }
+    // The recent output for a watcher's replay, with the terminal's size wherever it changed:
+    // "ESC [ 8 ; rows ; cols t" (xterm's sequence that sizes the text area) first for the size
+    // the oldest byte was printed at, and again at each resize, so that the replay draws every
+    // byte at the size it was printed for. A shell redraws its prompt for the size it is given
+    // and clears the rows the prompt took at the size before: drawn at another size, those
+    // clears would take lines it printed.
+    QByteArray recent() const;
 
     // The user's login shell: SHELL, else the password database's, else /bin/sh.
     static QString loginShell();
@@ -79,6 +86,14 @@ private:
     pid_t m_pid = 0;
     QSize m_size;
     RecentOutput m_recent{recentLimit};
+    // Bytes put into the recent output so far, and the sizes the terminal took from a count of
+    // them on: the first holds at the oldest byte still kept.
+    qint64 m_kept = 0;
+    struct SizeFrom {
+        qint64 at = 0;
+        QSize size;
+    };
+    std::deque<SizeFrom> m_sizes;
     QString m_home;
     std::optional<ProcessTree> m_tree; // once started
     QTimer *m_reaper = nullptr;

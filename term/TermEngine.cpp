@@ -687,6 +687,14 @@ TermScanner::Action TermEngine::control(const TermCsi &csi)
         write(csi.bytes);
         m_screen.clearScrollback();
         return Action::Handled;
+    case 't':
+        // A size the terminal had while the replayed output was printed. A program's own ask
+        // to size the window, live, is left to the window.
+        if (m_replaying && csi.param(0, 0) == 8 && csi.count == 3 && csi.param(1, 0) > 0 && csi.param(2, 0) > 0) {
+            resize(csi.param(1, 0), csi.param(2, 0));
+            return Action::Handled;
+        }
+        return Action::Pass;
     default: return Action::Pass;
     }
 }

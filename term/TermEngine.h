@@ -42,6 +42,10 @@ public:
     std::function<void()> changed;
 
     void feed(const char *data, qsizetype size);
+    // While on, what is fed is a replay of output printed before, which gives the size the
+    // terminal had wherever it changed (the runner's "ESC [ 8 ; rows ; cols t"): the grid takes
+    // it there, so each byte is drawn at the size it was printed for.
+    void setReplaying(bool on) { m_replaying = on; }
     // Printable text goes straight into the screen unless this is off (for comparing both ways).
     void setFastText(bool on) { m_fastText = on; }
     void reset();
@@ -141,6 +145,7 @@ private:
     TermScanner m_scanner;
     // Modes libvterm does not tell of, followed here for what they change.
     // Left and right margins may be set (DECLRMM): "CSI s" sets them instead of saving the cursor.
+    bool m_replaying = false;
     bool m_leftRightMode = false;
     bool m_originMode = false;
     bool m_insertMode = false;

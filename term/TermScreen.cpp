@@ -75,6 +75,45 @@ void TermRow::clear(int cols, const TermCell &blank)
     marks.clear();
     used = isEmpty(blank) ? 0 : cols;
     wrapped = false;
+    forgetBeyond();
+}
+
+void TermRow::forgetBeyond()
+{
+    beyond.clear();
+    beyondMarks.clear();
+}
+
+void TermRow::fit(int cols, const TermCell &blank)
+{
+    // The whole line first: what waits beyond the edge comes back where it left, unless the row
+    // was written there since, which took its place.
+    if (!beyond.empty()) {
+        if (used <= beyondAt) {
+            cells.resize(size_t(beyondAt));
+            for (auto &[col, chars] : beyondMarks)
+                marks.emplace_back(col + beyondAt, std::move(chars));
+            cells.insert(cells.end(), beyond.begin(), beyond.end());
+            used = int(cells.size());
+        }
+        forgetBeyond();
+    }
+    if (int(cells.size()) > cols) {
+        // A wide character whose second half would be cut goes beyond whole.
+        const int from = cols > 0 && cells[size_t(cols - 1)].width == 2 ? cols - 1 : cols;
+        beyond.assign(cells.begin() + from, cells.end());
+        // Trailing blanks beyond the edge show nothing when they come back.
+        while (!beyond.empty() && isEmpty(beyond.back()))
+            beyond.pop_back();
+        for (const auto &[col, chars] : marks)
+            if (col >= from && col - from < int(beyond.size()))
+                beyondMarks.emplace_back(col - from, chars);
+        dropMarks(from, INT32_MAX);
+        beyondAt = from;
+        cells.resize(size_t(from));
+        used = std::min(used, from);
+    }
+    cells.resize(size_t(cols), blank);
 }
 
 TermBuffer::TermBuffer(int rows, int cols, int scrollback)
@@ -131,7 +170,15 @@ void TermBuffer::pushHistory(const TermRow &row)
     // One room to pack in for every buffer on the thread: with many terminals taking turns, a
     // line is packed in room still warm from the last line any of them packed.
     thread_local TermPackedRow::Scratch scratch;
-    TermPackedRow packed = TermPackedRow::pack(row, scratch, m_arena);
+    TermPackedRow packed;
+    if (row.beyond.empty()) {
+        packed = TermPackedRow::pack(row, scratch, m_arena);
+    } else {
+        // The scroll-back keeps the whole line, what lay beyond the edge included.
+        TermRow whole = row;
+        whole.fit(int(row.cells.size() + row.beyond.size()), TermCell{});
+        packed = TermPackedRow::pack(whole, scratch, m_arena);
+    }
     if (m_historyCount < int(m_history.size())) {
         m_history[historySlot(m_historyCount++)] = std::move(packed);
     } else if (int(m_history.size()) < m_scrollback) {
@@ -213,16 +260,14 @@ int TermBuffer::resize(int rows, int cols, int keepRow, const TermCell &blank)
     }
     m_rows = rows;
     m_cols = cols;
+    // Nothing of a row is lost by a narrower screen: what no longer fits waits beyond the edge.
     for (int r = 0; r < m_rows; ++r) {
-        auto &cells = row(r).cells;
-        if (int(cells.size()) != cols) {
-            if (!isEmpty(blank))
-                row(r).used = cols;
-            cells.resize(cols, blank);
-            row(r).dropMarks(cols, INT32_MAX);
-        }
-        if (cols > 0 && cells[cols - 1].width == 2)
-            cells[cols - 1] = blank;
+        TermRow &line = row(r);
+        if (int(line.cells.size()) == cols)
+            continue;
+        line.fit(cols, blank);
+        if (!isEmpty(blank))
+            line.used = cols;
     }
     return delta;
 }
@@ -385,6 +430,9 @@ void TermScreen::erase(int startRow, int endRow, int startCol, int endCol)
         const int to = end < int(row.cells.size()) && row.cells[size_t(end)].width == 0 ? end + 1 : end;
         std::fill(row.cells.begin() + from, row.cells.begin() + to, empty);
         row.dropMarks(from, to);
+        // Erased to its end, the row has nothing beyond the edge either.
+        if (endCol >= int(row.cells.size()))
+            row.forgetBeyond();
         damageRow(r);
         if (!isEmpty(empty))
             row.used = std::max(row.used, to);

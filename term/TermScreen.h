@@ -82,11 +82,21 @@ struct TermRow {
     int used = 0;
     // The text goes on in the next line: it was wrapped at the right margin, not broken.
     bool wrapped = false;
+    // What a narrower screen no longer shows of the row, past its last column, with the marks
+    // of those cells by their place in it: a wider screen shows it again. It goes with the row's
+    // end, cleared or erased.
+    std::vector<TermCell> beyond;
+    std::vector<std::pair<int, std::u32string>> beyondMarks;
+    int beyondAt = 0; // the column it left from
 
     const std::u32string *marksAt(int col) const;
     void setMarks(int col, std::u32string chars);
     void dropMarks(int fromCol, int toCol);
     void clear(int cols, const TermCell &blank);
+    // To `cols` columns: the cells past them go beyond the edge (a wide character cut in half
+    // whole, `blank` in its place), or come back from there, the row padded with `blank`.
+    void fit(int cols, const TermCell &blank);
+    void forgetBeyond();
 };
 
 struct TermPos {

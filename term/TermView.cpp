@@ -102,7 +102,9 @@ void TermView::parse(QByteArrayView bytes, bool replay)
     QElapsedTimer timer;
     timer.start();
     m_replaying = replay;
+    m_engine.setReplaying(replay);
     m_engine.feed(bytes.data(), bytes.size());
+    m_engine.setReplaying(false);
     m_replaying = false;
     TermClock::shared().spent(timer.nsecsElapsed());
 }

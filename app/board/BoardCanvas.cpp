@@ -635,7 +635,7 @@ void BoardCanvas::expand(const QString &agentID, const std::optional<QRectF> &st
     bringToFront(card);
     keepFocusStripClear();
 
-    const QRectF area = CameraRules::focusArea(size(), topOverlap());
+    const QRectF area = CameraRules::focusArea(focusView(), topOverlap());
     const CameraRules::Focus focus = CameraRules::focusing(card->layoutFrame(), area);
     if (start && window() && !Motion::reduced()) {
         m_camera.stop();

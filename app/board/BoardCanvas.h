@@ -90,6 +90,7 @@ public:
     void cardsMoved() override;
     QWidget *document() const override;
     QWidget *keyboardPart(const QString &agentID) const override;
+    void setFootOverlap(double points) override;
 
     // ---- CameraView ----
     QPointF cameraOrigin() const override { return m_origin; }
@@ -202,6 +203,8 @@ private:
     // How much of the board's top the window lays something over: the title bar's share, and in
     // the tabs layout the project tab strip, which no card in focus or fitted should stand under.
     double topOverlap() const;
+    // The view less what lies under the pills at its foot beyond their row.
+    QSizeF focusView() const;
     void bringToFront(CardNode *card);
     void reframeSoon();
     // Has a board that missed its first fit (no width, not shown) fit its cards once the loop runs.
@@ -253,6 +256,7 @@ private:
     std::optional<Camera> m_returnCamera;
     bool m_returnShowsAll = false;
     std::optional<QString> m_expandedID;
+    double m_footOverlap = 0;
     QPointF m_origin;
     double m_zoom = 1.0;
     int m_pendingWidgets = 0;

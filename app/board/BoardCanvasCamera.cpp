@@ -224,6 +224,21 @@ double BoardCanvas::topOverlap() const
     return CameraRules::titleBarOverlap + (m_layoutShown == BoardLayout::tabs ? ProjectTabs::kCovers : 0);
 }
 
+QSizeF BoardCanvas::focusView() const
+{
+    return {double(width()), std::max(0.0, height() - m_footOverlap)};
+}
+
+void BoardCanvas::setFootOverlap(double points)
+{
+    if (points == m_footOverlap)
+        return;
+    m_footOverlap = points;
+    // The card in focus takes the room the pills leave it, or gives them what they now take.
+    if (m_expandedID)
+        expand(*m_expandedID, std::nullopt);
+}
+
 std::optional<CanvasHost::Camera> BoardCanvas::returnCamera() const
 {
     if (m_returnCamera && m_returnShowsAll)

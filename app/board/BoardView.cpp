@@ -8,6 +8,8 @@
 #include "store/Store.h"
 #include "ui/Theme.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 BoardView::BoardView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -45,6 +47,13 @@ void BoardView::resizeEvent(QResizeEvent *event)
 
 void BoardView::place()
 {
+    // The strip stays on top of the board: the band it stands in, from the board's top edge to
+    // the strip's foot, shows no card, dot or zone under or beside its tabs, and a press there
+    // reaches none.
+    if (m_tabs->isVisibleTo(this))
+        m_canvas->setMask(QRect(0, ProjectTabs::kCovers, width(), std::max(0, height() - ProjectTabs::kCovers)));
+    else
+        m_canvas->clearMask();
     // The notice stands as far below the board's top edge as the strip does, centred.
     m_tabs->setGeometry(0, ProjectTabs::kStripTop, width(), m_tabs->height());
     m_tabs->raise();

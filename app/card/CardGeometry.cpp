@@ -58,7 +58,9 @@ QRect zoomed(const QRectF &points, double zoom)
 
 double drawerHeight(double bodyHeight)
 {
-    return std::trunc(std::max(0.0, std::min(std::max(0.42 * bodyHeight, 150.0), bodyHeight - 140)));
+    const double height = std::trunc(std::max(0.0, std::min(std::max(0.42 * bodyHeight, 150.0), bodyHeight - 140)));
+    // Less would cut the drawer's title bar.
+    return height < kDrawerTitle ? 0 : height;
 }
 
 QRectF settledFrame(const QRectF &frame)

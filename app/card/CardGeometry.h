@@ -54,8 +54,10 @@ QRectF farButton(QSizeF card, int index, int count);
 // widgets are placed here, so a control's hit area is where it is drawn.
 QRect zoomed(const QRectF &points, double zoom);
 
+// The height of the shell drawer's title bar, above its terminal.
+inline constexpr double kDrawerTitle = 28;
 // The shell drawer's height in a body `bodyHeight` high: 42 % of it, at least 150, leaving
-// at least 140 above it; 0 when it does not fit.
+// at least 140 above it; 0 when that leaves no room for its whole title bar.
 double drawerHeight(double bodyHeight);
 
 // Where a dragged or resized card settles: origin and size rounded to the 24-point grid

@@ -790,7 +790,6 @@ void CardWidget::layoutControls()
     m_filesButton->setVisible(deep && !m_zoomedOut);
     m_grip->setVisible(!m_node.home());
     m_faceSwitch->setVisible(deep && !room.narrow && !m_zoomedOut);
-    m_controlsLeft = room.controlsLeft;
     placeChildren();
 }
 
@@ -851,7 +850,13 @@ void CardWidget::showBody()
             chip->hide();
     }
     m_shield->setVisible(!m_model.selected() && !m_zoomedOut);
+    // The strip lies under the whole header and its controls over it: a press on the header
+    // that misses them, in the gaps between them too, takes the card.
     m_strip->raise();
+    for (QWidget *control : {static_cast<QWidget *>(m_faceTarget), static_cast<QWidget *>(m_faceSwitch),
+                             static_cast<QWidget *>(m_filesButton), static_cast<QWidget *>(m_searchButton),
+                             static_cast<QWidget *>(m_moreButton)})
+        control->raise();
     m_grip->raise();
 }
 
@@ -900,11 +905,9 @@ void CardWidget::placeChildren()
     m_shield->setGeometry(toWidget(QRectF(0, kHeaderHeight, w, std::max(0.0, size.height() - kHeaderHeight))));
     m_grip->setGeometry(toWidget(QRectF(w - 22, size.height() - 22, 22, 22)));
     m_actions->placeNameField();
-    m_strip->setGeometry(m_zoomedOut ? rect()
-                                     : toWidget(QRectF(0, 0, std::max(m_controlsLeft - 2, 0.0), kHeaderHeight)));
+    m_strip->setGeometry(m_zoomedOut ? rect() : toWidget(QRectF(0, 0, w, kHeaderHeight)));
     m_faceTarget->setGeometry(toWidget(QRectF(8, 6, 36, 34)));
     m_faceTarget->setVisible(!m_zoomedOut && m_model.agent().kind != Agent::Kind::shell);
-    m_faceTarget->raise();
 
     // The quick keys, left to right, as many as fit.
     double x = 10;

@@ -276,7 +276,6 @@ private:
     QList<QPointer<QWidget>> m_opaqueParts; // opaque parts that claim nothing while frozen
     bool m_thawedSincePicture = false;
     // The left edge of the header's controls, in card points.
-    double m_controlsLeft = 0;
     bool m_paletteSet = false;
     bool m_paletteDark = false;
 

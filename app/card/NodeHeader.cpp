@@ -42,7 +42,7 @@ void text(QPainter &painter, const QRectF &rect, const QString &content, const Q
 {
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(content, elide, rect.width() + 0.5);
+    const QString shown = Painting::elided(content, font, rect.width() + 0.5, elide);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

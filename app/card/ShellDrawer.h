@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/CardGeometry.h"
 #include "link/Endpoint.h"
 
 #include <QWidget>
@@ -23,7 +24,7 @@ class TerminalConnection;
 class ShellDrawer : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kTitleHeight = 28;
+    static constexpr int kTitleHeight = int(CardGeometry::kDrawerTitle);
 
     // `folder` is shown as given (the card passes it with the home folder as "~").
     explicit ShellDrawer(const QString &folder, QWidget *parent = nullptr);

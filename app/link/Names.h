@@ -8,8 +8,9 @@ namespace corvane {
 // folder, a path) shows inside the application's lines of Spanish.
 namespace Names {
 
-// `text` on one line: each line break, with the blanks around it, reads as one space. A name
-// is one line everywhere: a row, a header, a window's title.
+// `text` on one line: each line break, with the blanks around it, reads as one space, and every
+// other control character (a tab, an escape) as a space of its own. A name is one line
+// everywhere: a row, a header, a window's title, the tray's menu.
 QString oneLine(const QString &text);
 
 // `name` on one line, laid out as a run of its own inside a Spanish line: a name in Hebrew or

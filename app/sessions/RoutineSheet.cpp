@@ -158,10 +158,13 @@ RoutineSheet::RoutineSheet(Store &store, RoutineRequest request, QWidget *parent
     m_tracker.setUpdate([this] { refreshChoices(); });
     m_tracker.track();
     refreshState();
-    // The prompt takes the focus once the filled values are in place.
+    // The prompt takes the focus once the filled values are in place, with the caret after its
+    // text: what is typed goes on from there.
     QTimer::singleShot(0, m_prompt, [prompt = QPointer<QPlainTextEdit>(m_prompt)] {
-        if (prompt)
-            prompt->setFocus();
+        if (!prompt)
+            return;
+        prompt->moveCursor(QTextCursor::End);
+        prompt->setFocus();
     });
 }
 

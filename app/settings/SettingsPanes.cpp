@@ -172,8 +172,8 @@ QWidget *themeCards(platform::Defaults &defaults)
     for (const ChoiceOption &option : appearance.options)
         options.push_back({option.value, option.label, {}});
     auto *cards = new OptionCards(std::move(options), paintTheme);
-    // The stored text as it is: a value outside the three marks none.
-    auto show = [cards, &defaults, key = appearance.key] { cards->setSelection(defaults.string(key, "system")); };
+    // A stored value that is no choice reads as the system's, as the window takes it.
+    auto show = [cards, &defaults, &appearance] { cards->setSelection(appearance.read(defaults)); };
     show();
     QObject::connect(&defaults, &platform::Defaults::changed, cards,
                      [cards, show, key = appearance.key](const QString &changed) {

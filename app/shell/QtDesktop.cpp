@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <QCoroFuture>
 #include <QPromise>
 
@@ -109,6 +111,17 @@ void putAboveButtons(QMessageBox *box, QWidget *accessory)
     grid->addWidget(buttons, row + 1, column, rows, columns);
 }
 
+// QMessageBox takes its width from the title and lets the message, which it wraps, be as narrow as
+// its longest word: under a short title ("¿Eliminar Casa?") the message runs down a column of a
+// few words a line. It reads across instead: as wide as its one line, up to the width of the
+// texts of the board's own confirmation sheet.
+void readAcross(QMessageBox *box)
+{
+    if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        message->setMinimumWidth(
+            std::min(ConfirmSheet::kTextWidth, message->fontMetrics().horizontalAdvance(message->text()) + 1));
+}
+
 } // namespace
 
 bool QtDesktop::isActive() const
@@ -184,6 +197,7 @@ QCoro::Task<bool> QtDesktop::alert(QString title, QString message, std::vector<C
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
     box->setInformativeText(message);
+    readAcross(box);
     QPushButton *confirm = box->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     QPushButton *otherButton = other ? box->addButton(other->label, QMessageBox::ActionRole) : nullptr;
     QPushButton *cancel = box->addButton(QCoreApplication::translate("QtDesktop", "Cancelar"), QMessageBox::RejectRole);

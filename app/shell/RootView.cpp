@@ -399,11 +399,14 @@ void RootView::fitWaitingPill()
     const WaitingPillRoom room = waitingPillRoom(m_board->width(), std::max(laidOut(m_focusPill), laidOut(m_zoomPill)),
                                                  pill->leastWidth());
     QMargins margins = pillInset(Qt::AlignHCenter);
-    // A row higher: clear of the side pills' capsules by a small gap.
-    if (room.lifted)
-        margins.setBottom(margins.bottom() + ControlHeight::large + Space::md);
+    // A row higher: clear of the side pills' capsules by a small gap. A card in focus then ends
+    // above it, its quick keys in sight.
+    const int lifted = room.lifted ? ControlHeight::large + Space::md : 0;
+    margins.setBottom(margins.bottom() + lifted);
     m_waitingBox->layout()->setContentsMargins(margins);
     m_waitingBox->setMaximumWidth(room.width);
+    if (CanvasHost *canvas = m_store.canvas())
+        canvas->setFootOverlap(lifted);
 }
 
 void RootView::refresh()
@@ -476,8 +479,11 @@ void RootView::placeWaitingPill(const Agent *agent)
     delete m_waitingPill;
     m_waitingFor.reset();
     m_waitingBox->setVisible(agent != nullptr);
-    if (!agent)
+    if (!agent) {
+        if (CanvasHost *canvas = m_store.canvas())
+            canvas->setFootOverlap(0);
         return;
+    }
     m_waitingFor = *agent;
     m_waitingPill = new WaitingPill(m_store, *agent, m_waitingBox);
     m_waitingBox->layout()->addWidget(m_waitingPill);

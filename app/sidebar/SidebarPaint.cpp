@@ -10,6 +10,8 @@
 #include <QTextBoundaryFinder>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace corvane::SidebarPaint {
 
 namespace {
@@ -141,13 +143,31 @@ QRectF repoChip(QPainter &painter, const RepoStatus &repo, qreal right, qreal ce
     return box;
 }
 
-qreal textFloor(const QString &name, const QFont &font, int kept)
+qreal textFloor(const QString &name, const QFont &font, int kept, Qt::TextElideMode mode)
 {
     const QFontMetricsF metrics(font);
+    if (mode != Qt::ElideRight) {
+        // Cut elsewhere, the letters kept split around the "…" and need more room than at the
+        // end: the least width that keeps `kept` of them, or the whole text.
+        const auto keeps = [&](qreal width) {
+            const QString shown = metrics.elidedText(name, mode, width);
+            return shown == name || std::ranges::count_if(shown, [](QChar c) { return c.isLetterOrNumber(); }) >= kept;
+        };
+        qreal low = 0;
+        qreal high = metrics.horizontalAdvance(name);
+        while (high - low > 0.5) {
+            const qreal middle = (low + high) / 2;
+            (keeps(middle) ? high : low) = middle;
+        }
+        return high + 0.5;
+    }
+    // Its first characters up to the `kept`-th letter: what a name keeps to tell it from another.
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-    for (int count = 0; count < kept; ++count) {
+    for (int letters = 0; letters < kept;) {
+        const qsizetype from = characters.position();
         if (characters.toNextBoundary() < 0 || characters.position() >= name.size())
             return metrics.horizontalAdvance(name);
+        letters += name.at(from).isLetterOrNumber() ? 1 : 0;
     }
     const QString start = name.left(characters.position()) + QStringLiteral("…");
     // Half a pixel over, so an ellipsis cut at exactly this width keeps them.

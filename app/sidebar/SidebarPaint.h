@@ -56,9 +56,10 @@ struct HeaderMarks {
     int chipParts = 0;
     bool operator==(const HeaderMarks &) const = default;
 };
-// The least a text cut with "…" keeps: the whole text when short, else its first `kept`
-// characters and "…" in `font`. A project's name keeps 8.
-qreal textFloor(const QString &text, const QFont &font, int kept = 8);
+// The least a text cut with "…" at `mode` keeps: the whole text when short, else its first
+// characters up to `kept` letters and "…" in `font`, or, cut in the middle, `kept` letters around
+// it. A project's name keeps 8.
+qreal textFloor(const QString &text, const QFont &font, int kept = 8, Qt::TextElideMode mode = Qt::ElideRight);
 // What a project's header keeps of its marks in `room`, the width of the name and the marks
 // together (the pin aside). The name gives way first, down to `textFloor`; then the git chip
 // from its end (behind, ahead, changes) down to its leading mark; then the status dots, down to

@@ -283,8 +283,8 @@ void TreeRowPainter::paintFolder(QPainter &painter, const QWidget *w, const Tree
     const auto noDots = [](int) { return 0.0; };
     const auto chipWidth = [&](int parts) { return SidebarPaint::repoChipWidth(*folder->repo, parts); };
     const SidebarPaint::HeaderMarks marks = folder->repo
-        ? SidebarPaint::fitHeader(right - dotWidth - x, SidebarPaint::textFloor(title, titleFont), 0,
-                                  int(RepoText::chip(*folder->repo).size()), noDots, chipWidth)
+        ? SidebarPaint::fitHeader(right - dotWidth - x, SidebarPaint::textFloor(title, titleFont, 8, Qt::ElideMiddle),
+                                  0, int(RepoText::chip(*folder->repo).size()), noDots, chipWidth)
         : SidebarPaint::HeaderMarks{};
     if (marks.chipParts > 0) {
         const QRectF chip = SidebarPaint::repoChip(painter, *folder->repo, right, cy, w, marks.chipParts);

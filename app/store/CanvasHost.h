@@ -75,6 +75,10 @@ public:
     // The part of the agent's card that takes the keyboard: its terminal, or its page. Null while
     // the card has none to give: no widget yet, a stopped or resting terminal, no page yet.
     virtual QWidget *keyboardPart(const QString &agentID) const = 0;
+    // How much higher than their one row the pills laid over the board's foot stand (the waiting
+    // pill a row over the others, in a window too narrow for it between them): a card in focus
+    // ends above them.
+    virtual void setFootOverlap(double points) = 0;
 };
 
 // What the agent menu asks of one card.

@@ -16,10 +16,10 @@ namespace corvane {
 
 namespace {
 
-constexpr int sheetWidth = 440;
+constexpr int sheetWidth = ConfirmSheet::kWidth;
 constexpr int margin = Space::xxl;
 // The width of what stands inside the margins.
-constexpr int innerWidth = sheetWidth - 2 * margin;
+constexpr int innerWidth = ConfirmSheet::kTextWidth;
 
 // The facts of a request in an inset well, one row each, 1 pt lines between.
 class FactsBox : public QWidget {

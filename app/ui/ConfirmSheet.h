@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ConfirmRequest.h"
+#include "ui/Theme.h"
 
 #include <QDialog>
 
@@ -15,6 +16,10 @@ class PillButton;
 class ConfirmSheet : public QDialog {
     Q_OBJECT
 public:
+    // How wide the sheet is, and its texts inside its margins.
+    static constexpr int kWidth = 440;
+    static constexpr int kTextWidth = kWidth - 2 * Space::xxl;
+
     explicit ConfirmSheet(ConfirmRequest request, QWidget *parent = nullptr);
     ~ConfirmSheet() override;
 

@@ -31,12 +31,14 @@ QString menuLabel(const QString &text, MenuFace face)
     QString label = text;
     if (face == MenuFace::drawn)
         return label.replace(u'&', QStringLiteral("&&"));
-    // dbusmenu writes a plain "_" as "__". Qt's export turns the first "&" into "_", the
-    // panel's mark that shows the next character underlined: an "&" put before the text's
-    // first one takes that turn and marks the "&" itself, so every "&" shows as written.
+    // dbusmenu writes a plain "_" as "__", and reads "_" before a character as the mark of the
+    // row's key, which the panel underlines. Qt's export turns a text's first "&" into that
+    // mark, and reads no "&&": before a text with an "&" goes one that marks a left-to-right
+    // mark, which has no width to underline and no key to press, so every "&" of the text shows
+    // as written and nothing is underlined.
     label.replace(u'_', QStringLiteral("__"));
-    if (const qsizetype first = label.indexOf(u'&'); first >= 0)
-        label.insert(first, u'&');
+    if (label.contains(u'&'))
+        label.prepend(QStringLiteral("&\u200E"));
     return label;
 }
 

@@ -20,7 +20,7 @@ enum class MenuFace { drawn, exported };
 QAction *addMenuSection(QMenu *menu, const QString &title, MenuFace face = MenuFace::drawn);
 
 // The text of a menu item that shows `text` as it is, with no mnemonic of its own: each "&"
-// once, and in an exported menu each "_" once.
+// once, and in an exported menu each "_" once, with no letter underlined.
 QString menuLabel(const QString &text, MenuFace face = MenuFace::drawn);
 
 } // namespace corvane

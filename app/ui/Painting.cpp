@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace corvane::Painting {
@@ -216,7 +217,45 @@ TextShown &textsShownListener()
     static TextShown listener;
     return listener;
 }
+
+// The direction of the first letter met from `from` on, stepping by `step`: right to left
+// for Hebrew and Arabic, left to right for the rest; none when no letter is met.
+std::optional<bool> rightToLeftFrom(const QString &text, qsizetype from, qsizetype step)
+{
+    for (qsizetype at = from; at >= 0 && at < text.size(); at += step) {
+        const QChar::Direction direction = text[at].direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            return true;
+        if (direction == QChar::DirL)
+            return false;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+// Qt's "…" is neutral: between letters of two directions (or a cut name and the mark that
+// closed it, Names::inLine) it takes the line's, left to right, and a cut inside a
+// right-to-left run would show it at the run's far end, where its reader began. A
+// right-to-left mark beside it keeps it in that run, at the end the reader reaches.
+QString elided(const QString &text, const QFont &font, qreal width, Qt::TextElideMode mode)
+{
+    QString shown = QFontMetricsF(font).elidedText(text, mode, width);
+    if (shown == text || (mode != Qt::ElideRight && mode != Qt::ElideLeft))
+        return shown;
+    constexpr QChar ellipsis(0x2026);
+    constexpr QChar rightToLeftMark(0x200F);
+    if (mode == Qt::ElideRight) {
+        const qsizetype at = shown.lastIndexOf(ellipsis);
+        if (at > 0 && rightToLeftFrom(shown, at - 1, -1).value_or(false))
+            shown.insert(at + 1, rightToLeftMark);
+    } else {
+        const qsizetype at = shown.indexOf(ellipsis);
+        if (at >= 0 && rightToLeftFrom(shown, at + 1, 1).value_or(false))
+            shown.insert(at, rightToLeftMark);
+    }
+    return shown;
+}
 
 void tellTextsShown(TextShown listener)
 {
@@ -228,7 +267,7 @@ QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode 
     // A line break has no width to the metrics but is drawn as a space on a single line: measured
     // as it is, the line would be drawn wider than it was cut and lose its end.
     text = Names::oneLine(text);
-    const QString shown = QFontMetricsF(font).elidedText(text, mode, width);
+    const QString shown = elided(text, font, width, mode);
     if (textsShownListener())
         textsShownListener()(text, shown);
     return shown;
@@ -245,8 +284,11 @@ qreal text(QPainter &painter, const QString &text, const QFont &font, const QCol
     const qreal taken = std::min(width, metrics.horizontalAdvance(shown));
     painter.setFont(font);
     painter.setPen(color);
+    // Cut to its width already, the text needs no clip; a clip to this font's line would cut a
+    // script whose font has a taller line (Thai, Devanagari) at its top and bottom, and with
+    // them its marks and underscores.
     painter.drawText(QRectF(x, centreY - metrics.height() / 2, taken + 1, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
     return taken;
 }
 
@@ -264,12 +306,19 @@ QStringList wrapped(QString text, const QFont &font, qreal width, int count, Qt:
         line.setLineWidth(width);
         if (lines.size() == count - 1) {
             const QString rest = text.mid(line.textStart()).simplified();
-            lines << QFontMetricsF(font).elidedText(rest, mode, width);
+            lines << elided(rest, font, width, mode);
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    // Each line is drawn on its own, and would take its direction from its own first letter: a
+    // line that starts with a Hebrew word in a paragraph of Spanish would put its Spanish words
+    // before that word, and its "…" first. Every line takes the paragraph's direction.
+    const std::optional<bool> paragraph = rightToLeftFrom(text, 0, 1);
+    for (QString &line : lines)
+        if (paragraph && rightToLeftFrom(line, 0, 1).value_or(*paragraph) != *paragraph)
+            line.prepend(*paragraph ? QChar(0x200F) : QChar(0x200E));
     return lines;
 }
 

@@ -68,7 +68,11 @@ void eachRect(QPainter &painter, const QRegion &region, const std::function<void
 using TextShown = std::function<void(const QString &whole, const QString &shown)>;
 void tellTextsShown(TextShown listener);
 
-// `text` on one line, its line breaks read as spaces, cut to `width` with an ellipsis at `mode`.
+// `text` cut to `width` with an ellipsis at `mode`, the ellipsis where the reader meets the cut:
+// inside a right-to-left run, at its left.
+QString elided(const QString &text, const QFont &font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
+
+// `text` on one line, its line breaks read as spaces, cut to `width` as `elided` cuts it.
 QString oneLine(QString text, const QFont &font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
 
 // Text on one line (`oneLine`), drawn as it is (never read as markup), left-aligned and
@@ -78,7 +82,8 @@ qreal text(QPainter &painter, const QString &text, const QFont &font, const QCol
 
 // The lines that `text` takes when wrapped to `width`, at most `count` of them: a line break
 // in the text starts a new line, and the last line holds the rest, its line breaks read as
-// spaces, cut with an ellipsis at `mode` when it does not fit.
+// spaces, cut with an ellipsis at `mode` when it does not fit. Drawn one by one, every line
+// keeps the direction of the whole text's first letter.
 QStringList wrapped(QString text, const QFont &font, qreal width, int count, Qt::TextElideMode mode = Qt::ElideRight);
 
 // Disabled controls are drawn at 45 % opacity.

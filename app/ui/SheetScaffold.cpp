@@ -170,6 +170,11 @@ SheetScaffold::SheetScaffold(Parts parts, QWidget *parent) : QWidget(parent)
     auto *title = new ToneLabel(parts.title, TextSize::title, QFont::DemiBold, std::nullopt, this);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
+    // It wraps to the sheet's width, which its own idea of a good width for its lines (wider
+    // with some fonts) never widens.
+    QSizePolicy wraps(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    title->setSizePolicy(wraps);
     m_title = title;
     titleRow->addWidget(title, 1);
     if (parts.accessory)

@@ -1,6 +1,7 @@
 #include "updates/LimitNotice.h"
 
 #include "link/Format.h"
+#include "link/Names.h"
 #include "ui/Icons.h"
 #include "ui/LiveText.h"
 #include "ui/Painting.h"
@@ -37,10 +38,13 @@ std::optional<LimitLook> limitLook(const Account &account, double now)
 QString LimitLook::message(const QString &shownName) const
 {
     // One arg() call per text: a chained one would read a "%1" inside the name as a place.
+    // The name is a run of its own: one in Arabic or Hebrew would take the percentage after it
+    // into its own direction.
     if (level == Level::reached)
-        return QCoreApplication::translate("corvane::LimitNotice", "%1 llegó a su %2").arg(shownName, limit);
+        return QCoreApplication::translate("corvane::LimitNotice", "%1 llegó a su %2")
+            .arg(Names::inLine(shownName), limit);
     return QCoreApplication::translate("corvane::LimitNotice", "%1: %2 % del %3")
-        .arg(shownName, QString::number(percent), limit);
+        .arg(Names::inLine(shownName), QString::number(percent), limit);
 }
 
 QString LimitLook::resets(double now) const
@@ -65,7 +69,7 @@ public:
         setSizePolicy(policy);
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
+    int heightForWidth(int width) const override { return heightOf(lines(width)); }
     QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
 
     // The lines drawn at `width`.
@@ -92,6 +96,16 @@ public:
         }
         return Painting::wrapped(m_look.message(name.left(std::max<qsizetype>(low, 1)).trimmed() + u'…'), font(), width,
                                  2);
+    }
+
+    // How tall `lines` are drawn: a line whose letters carry marks above and below them (Thai,
+    // Devanagari) takes the taller line of the font that draws them, not this font's.
+    int heightOf(const QStringList &lines) const
+    {
+        constexpr qreal unbounded = QWIDGETSIZE_MAX;
+        return int(std::ceil(QFontMetricsF(font())
+                                 .boundingRect(QRectF(0, 0, unbounded, unbounded), Qt::AlignLeft, lines.join(u'\n'))
+                                 .height()));
     }
 
 protected:

@@ -2103,6 +2103,41 @@ TEST_F(BoardViewTest, TheTabStripLeavesTheFocusedCardAndItsMascotClear)
     EXPECT_EQ(board().expandedID(), std::optional<QString>("a1"));
 }
 
+// In the tabs layout the strip stays on top of the board: whatever lies under its band, many
+// cards at the farthest zoom or one card close up, no card's title or shape shows among the
+// tabs, and a press there reaches no card.
+TEST_F(BoardViewTest, NoCardShowsUnderTheTabStrip)
+{
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("tabs"));
+    QJsonArray many;
+    for (int i = 0; i < 120; ++i)
+        many.append(agentJson(QStringLiteral("m%1").arg(i), i % 2 ? "p1" : "p2", "claude", i % 3 ? "working" : "ready",
+                              (i % 12) * 760, (i / 12) * 500));
+    runner.pushSnapshot(stateOf(many));
+    ASSERT_TRUE(waitUntil([&] { return board().cardNodes().size() == 120 && view->tabs()->isVisible(); }));
+    settleCamera();
+    // The points of the strip's band, beside the tabs too, that reach the board.
+    const auto underTheStrip = [&](double zoom, const char *name) {
+        const QRectF card = board().cardNode(QStringLiteral("m13"))->frame();
+        board().setCamera(card.topLeft() - QPointF(40, 10) / zoom, zoom);
+        QApplication::processEvents();
+        view->grab().save(QStringLiteral(CORVANE_SCREENS_DIR "/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+        int reached = 0;
+        for (int y = 0; y < ProjectTabs::kCovers; y += 3)
+            for (int x = 0; x < view->width(); x += 7) {
+                const QWidget *at = view->childAt(x, y);
+                reached += at && (at == &board() || board().isAncestorOf(at));
+            }
+        return reached;
+    };
+    EXPECT_EQ(underTheStrip(0.2, "tabs-over-many"), 0);
+    EXPECT_EQ(underTheStrip(0.64, "tabs-over-one"), 0) << "one card close up, its header under the strip";
+    // Another layout has no strip, and the board reaches its top edge.
+    store->defaults().setString(QStringLiteral("boardLayout"), QStringLiteral("free"));
+    ASSERT_TRUE(waitUntil([&] { return !view->tabs()->isVisible(); }));
+    EXPECT_GT(underTheStrip(0.64, "no-tabs"), 0);
+}
+
 // A glow's frame, a hover or a light repaints a little of the board while the camera rests: the
 // dots under it come from the row drawn before, not from a whole row of dots drawn again.
 TEST(DotGridTest, PaintedAgainWithTheCameraStillItCopiesTheRowItDrewBefore)

@@ -136,9 +136,11 @@ TEST(CardGeometry, FarButtonsSitBottomRightTwelveApart)
     EXPECT_EQ(CardGeometry::farButton({361, 229}, 1, 2), QRectF(247, 187, 99, 27));
 }
 
+// A drawer shows at least its whole title bar (28): in a body too low for that, none shows.
 TEST(CardGeometry, DrawerTakesPartOfTheBodyAndLeavesRoomAbove)
 {
-    const std::pair<double, double> cases[] = {{300, 150}, {250, 110}, {600, 252}, {140, 0}, {100, 0}, {290, 150}};
+    const std::pair<double, double> cases[] = {{300, 150}, {250, 110}, {600, 252}, {140, 0}, {100, 0},
+                                               {290, 150}, {168, 28},  {154, 0},   {167, 0}};
     for (const auto &[body, drawer] : cases)
         EXPECT_EQ(CardGeometry::drawerHeight(body), drawer) << body;
 }

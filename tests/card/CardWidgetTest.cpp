@@ -13,8 +13,10 @@
 #include "card/CardWidget.h"
 #include "card/ConversationFace.h"
 #include "card/CorvaneTerminal.h"
+#include "card/DragStrip.h"
 #include "card/NodeHeader.h"
 #include "card/NodeModel.h"
+#include "card/NodeSummary.h"
 #include "card/PeekMotion.h"
 #include "card/PeekingMascot.h"
 #include "card/QuickChip.h"
@@ -28,6 +30,7 @@
 #include "platform/Defaults.h"
 #include "support/AnimationClock.h"
 #include "support/FakeRunner.h"
+#include "support/PaintedTexts.h"
 #include "support/Wait.h"
 #include "term/TermClock.h"
 #include "ui/GhostButton.h"
@@ -40,6 +43,7 @@
 #include "ui/Theme.h"
 #include "ui/ZozevClock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
@@ -602,6 +606,35 @@ TEST_F(CardWidgetTest, TheRestartPanelCoversEitherFaceOfAnAgentThatIsNotLive)
     }
 }
 
+// A press anywhere on the header that is not one of its controls takes the card: every point of
+// the header's strip lies on the drag strip or on a control, the gaps beside the face switch and
+// between the buttons too, at every zoom.
+TEST_F(CardWidgetTest, EveryPointOfTheHeaderTakesTheCardOrIsAControl)
+{
+    for (const double zoom : {1.0, 0.75, 1.5}) {
+        SCOPED_TRACE(zoom);
+        Board board(true);
+        Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready);
+        CardWidget *view = placedCard(shown, board, zoom);
+        update(view, shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+        const auto control = [](const QWidget *widget) {
+            return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const PillSwitch *>(widget)
+                || widget->inherits("corvane::ClickTarget");
+        };
+        const int header = int(46 * zoom);
+        for (const int y : {2, header / 2, header - 3}) {
+            for (int x = 1; x < view->width() - 1; ++x) {
+                const QWidget *pressed = view->childAt(x, y);
+                while (pressed && pressed->parentWidget() != view && !control(pressed))
+                    pressed = pressed->parentWidget();
+                ASSERT_TRUE(pressed && (qobject_cast<const DragStrip *>(pressed) || control(pressed)))
+                    << x << "," << y << " reaches " << (pressed ? pressed->metaObject()->className() : "the card");
+            }
+        }
+    }
+}
+
 // A command of several lines reads line by line on a far card: its lines are not glued
 // together, which would draw it as if written on one line.
 TEST_F(CardWidgetTest, AFarCardKeepsTheLinesOfACommandApart)
@@ -998,6 +1031,77 @@ TEST(NodeHeaderRow, AShortBranchGivesItsEmptyRoomBeforeTheNameIsCut)
         const double content = 10 + 4
             + std::ceil(QFontMetricsF(Painting::font(12)).horizontalAdvance(QStringLiteral("main")));
         EXPECT_LE(branch->area.width(), content);
+    }
+}
+
+// A name of two directions cut in the header: the "…" stands where the reader of the cut run
+// meets the cut, at the left of a right-to-left run, not at its far end.
+TEST(NodeHeaderRow, AMixedNameIsCutWhereItsReaderMeetsTheCut)
+{
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready, {560, 400});
+    shown.name = QStringLiteral("Deploy שרת הבדיקות");
+    NodeModel model(shown);
+    model.setNarrow(true);
+    const auto hebrew = [](const QString &text) {
+        return std::ranges::any_of(text, [](QChar c) { return c.direction() == QChar::DirR; });
+    };
+    int cut = 0;
+    for (qreal reserved = 300; reserved < 500; reserved += 7) {
+        model.setReserved(reserved);
+        PaintedTexts drawn(QSize(560, 46));
+        {
+            QPainter painter(&drawn);
+            NodeHeader::paint(painter, model, 560, NodeHeader::Look{});
+        }
+        // Where the "…" stands: at the left of the right-to-left run it ends, or where it is
+        // drawn alone; and the left edge of the Hebrew drawn.
+        std::optional<qreal> dots;
+        std::optional<qreal> letters;
+        for (const PaintedTexts::Run &run : drawn.runs()) {
+            if (!model.nameFrame().intersects(run.box))
+                continue;
+            if (run.text.contains(QChar(0x2026)))
+                dots = hebrew(run.text) ? run.box.left() : run.box.center().x();
+            if (hebrew(run.text))
+                letters = std::min(letters.value_or(run.box.left()), run.box.left());
+        }
+        if (!dots || !letters)
+            continue;
+        ++cut;
+        EXPECT_LE(*dots, *letters + 1) << reserved;
+    }
+    EXPECT_GT(cut, 3);
+}
+
+// A far card wraps a name of two directions line by line as the interface lays out its lines,
+// left to right: a line that starts with Hebrew keeps the Latin words after it, and its "…"
+// beside the words it cut.
+TEST(NodeSummaryLines, AMixedNameWrapsLeftToRight)
+{
+    Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::claude, Status::ready);
+    shown.name = QStringLiteral("Build and test עם בדיקות עם בדיקות and release it everywhere");
+    for (const bool tiny : {false, true}) {
+        SCOPED_TRACE(tiny ? "tiny" : "full");
+        NodeModel model(shown);
+        model.setFar(true);
+        model.setTiny(tiny);
+        PaintedTexts drawn(QSize(720, 456));
+        {
+            QPainter painter(&drawn);
+            NodeSummary::Context context;
+            context.now = QDateTime::currentDateTime();
+            NodeSummary::paint(painter, model, QSizeF(720, 456), context);
+        }
+        // The cut line reads, left to right, as a piece of the name: a line laid out right to
+        // left would read its Latin words before its Hebrew ones.
+        int ellipses = 0;
+        for (const QString &line : drawn.lines()) {
+            if (!line.contains(QChar(0x2026)))
+                continue;
+            ++ellipses;
+            EXPECT_TRUE(shown.name.contains(QString(line).remove(QChar(0x2026)).simplified())) << line.toStdString();
+        }
+        EXPECT_EQ(ellipses, 1);
     }
 }
 

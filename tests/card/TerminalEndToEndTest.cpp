@@ -6,6 +6,7 @@
 #include "link/RunnerApi.h"
 
 #include "RunnerHarness.h"
+#include "runner/Terminal.h"
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
 
@@ -16,8 +17,11 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace corvane;
 using corvane::runner::test::RunnerHarness;
@@ -66,6 +70,15 @@ private:
     int m_connections = 0;
 };
 
+// A shell agent of a runner of its own, reached through a proxy that can drop the connections.
+struct ProxiedShell {
+    RunnerHarness harness;
+    QString agent = harness.addShellAgentInNewRepository();
+    DroppingProxy proxy{quint16(QUrl(harness.url({})).port())};
+    Endpoint endpoint{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())),
+                      QString::fromLatin1(RunnerHarness::testToken)};
+};
+
 QString allText(const CorvaneTerminal &view)
 {
     const auto &screen = view.screenModel();
@@ -85,11 +98,10 @@ bool shows(const CorvaneTerminal &view, const QString &text)
 TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
 {
     TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds(20));
-    RunnerHarness harness;
-    const QString agent = harness.addShellAgentInNewRepository();
-    DroppingProxy proxy(QUrl(harness.url({})).port());
-    const Endpoint endpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())),
-                            QString::fromLatin1(RunnerHarness::testToken));
+    ProxiedShell shell;
+    const QString &agent = shell.agent;
+    DroppingProxy &proxy = shell.proxy;
+    const Endpoint &endpoint = shell.endpoint;
 
     CorvaneTerminal view(QSize(640, 400));
     view.configure(13);
@@ -124,6 +136,60 @@ TEST(TerminalEndToEnd, ShellEchoesTypedInputAndSurvivesADroppedConnection)
     QDir().mkpath(CORVANE_SCREENS_DIR);
     image.save(QStringLiteral(CORVANE_SCREENS_DIR "/term-shell.png"));
 
+    connection.close();
+    TerminalConnection::setReconnectDelayForTesting(TerminalConnection::kReconnectDelay);
+}
+
+// Nothing a shell printed is lost by a resize: narrowed below its prompt's length and widened
+// again, as a card resized to its smallest and back, the view still shows every line, the long
+// ones whole, and so does the screen a reconnect repaints from the runner's replay. The shell
+// redraws its prompt at each new size, and clears the rows it took at the size before.
+TEST(TerminalEndToEnd, NothingTheShellPrintedIsLostByAResize)
+{
+    TerminalConnection::setReconnectDelayForTesting(std::chrono::milliseconds(20));
+    ProxiedShell shell;
+    RunnerHarness &harness = shell.harness;
+    const QString &agent = shell.agent;
+    DroppingProxy &proxy = shell.proxy;
+    const Endpoint &endpoint = shell.endpoint;
+
+    CorvaneTerminal view(QSize(900, 400));
+    view.configure(13);
+    view.resize(900, 400);
+    view.show();
+    TerminalConnection connection(endpoint, agent, &view);
+    connection.attach();
+    ASSERT_TRUE(waitUntil([&] { return !allText(view).isEmpty(); }));
+    // A prompt longer than the narrowest view is wide: at that size it takes two rows.
+    view.sendText(QStringLiteral("PS1='un-indicador-de-la-terminal-bastante-largo$ '\r"));
+    view.sendText(
+        QStringLiteral("echo uno-$((1+1)); echo \"dos tres cuatro cinco seis siete ocho nueve diez\"; tty\r"));
+    ASSERT_TRUE(waitUntil([&] { return shows(view, "/dev/pts/"); })) << allText(view).toStdString();
+    const QString printed = allText(view);
+    const qsizetype at = printed.indexOf(QStringLiteral("/dev/pts/"));
+    const QString tty = printed.mid(at, printed.indexOf(u'\n', at) - at);
+    const QStringList lines{QStringLiteral("uno-2"), QStringLiteral("dos tres cuatro cinco seis siete ocho nueve diez"),
+                            tty};
+    const auto whole = [&] {
+        return std::ranges::all_of(lines, [&](const QString &line) { return shows(view, line); });
+    };
+
+    // Narrowed step by step, as a card's grip narrows it, then widened again.
+    const int wide = view.columns();
+    for (const int width : {700, 500, 380, 300, 380, 500, 700, 900}) {
+        view.resize(width, 400);
+        const int columns = view.columns();
+        ASSERT_TRUE(waitUntil([&] { return harness.runner().terminal(agent)->size().width() == columns; }));
+        // The shell has redrawn its prompt at the new size.
+        QTest::qWait(150);
+    }
+    ASSERT_EQ(view.columns(), wide);
+    EXPECT_TRUE(whole()) << allText(view).toStdString();
+    // A reconnect repaints the screen from the runner's replay.
+    view.feed("\x1b[2J\x1b[3J");
+    proxy.dropAll();
+    ASSERT_TRUE(waitUntil([&] { return proxy.connections() == 2; }));
+    EXPECT_TRUE(waitUntil(whole)) << allText(view).toStdString();
     connection.close();
     TerminalConnection::setReconnectDelayForTesting(TerminalConnection::kReconnectDelay);
 }

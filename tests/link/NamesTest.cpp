@@ -27,7 +27,9 @@ QString marked(const char *text)
 
 } // namespace
 
-TEST(Names, OneLineReadsEachLineBreakAsOneSpace)
+// A name is one line: each line break with the blanks around it reads as one space, and every
+// other control character (a tab, an escape, a bell) as a space of its own.
+TEST(Names, OneLineReadsEachLineBreakAsOneSpaceAndEveryControlAsASpace)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"Ana", "Ana"},
@@ -35,7 +37,12 @@ TEST(Names, OneLineReadsEachLineBreakAsOneSpace)
         {"Ana \r\n  María\n", "Ana María"},
         {"Ana\n\n\nMaría", "Ana María"},
         {"Ana\u2028María\u2029Luz", "Ana María Luz"},
-        {"Ana\tMaría", "Ana\tMaría"},
+        {"Ana\u0085María", "Ana María"},
+        {"Ana\tMaría", "Ana María"},
+        {"R&D\t\tnocturno", "R&D  nocturno"},
+        {"Ana\x1b[1mMaría\x07", "Ana [1mMaría "},
+        {"Ana\x7f\u009bMaría", "Ana  María"},
+        {"Ana & María_", "Ana & María_"},
     };
     for (const auto &[text, line] : cases)
         EXPECT_EQ(Names::oneLine(QString::fromUtf8(text)), QString::fromUtf8(line)) << text;

@@ -164,17 +164,16 @@ TEST(TerminalStream, SlowWatcherIsDroppedAndResynchronisedWhileOthersGetEverythi
     EXPECT_EQ(slow.sizeFrames(), 2);
 }
 
-TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
+// A watcher's size frames resize the terminal and are not answered: the watcher keeps its
+// screen, sized as it asked, however many frames it sends.
+TEST(TerminalStream, SizeFramesResizeTheTerminalWithoutAReplay)
 {
     RunnerHarness harness;
     const QString id = harness.addShellAgentInNewRepository();
     Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(watcher.waitConnected());
-    // A full replay, so every extra replay would cost half a megabyte.
-    watcher.socket.sendBinaryMessage(
-        QByteArrayLiteral("head -c 600000 /dev/zero | tr '\\0' x; echo; echo full-$((2+2))\r"));
+    watcher.socket.sendBinaryMessage(QByteArrayLiteral("echo full-$((2+2))\r"));
     Terminal *terminal = harness.runner().terminal(id);
-    ASSERT_TRUE(waitUntil([&] { return terminal->recent().contains("full-4"); }));
     ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("full-4"); }));
     watcher.texts.clear();
     watcher.binaries.clear();
@@ -182,17 +181,43 @@ TEST(TerminalStream, ManySizeFramesKeepOneReplayInFlight)
     constexpr int frames = 2000;
     for (int i = 0; i < frames; ++i)
         watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":%1,"rows":%2})").arg(40 + i % 100).arg(10 + i % 30));
-    // A size none of the others has: only the answer to the last frame carries it, and every
-    // answer to an earlier frame comes before it.
-    const QJsonObject last{{QStringLiteral("cols"), 200}, {QStringLiteral("rows"), 50}};
     watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":200,"rows":50})"));
-    ASSERT_TRUE(waitUntil([&] { return !watcher.texts.isEmpty() && sizeFrame(watcher.texts.last()) == last; }, 20000));
-    // Nothing owed comes after it: output typed now arrives after any answer still queued.
+    ASSERT_TRUE(waitUntil([&] { return terminal->size() == QSize(200, 50); }, 20000));
     watcher.socket.sendBinaryMessage(QByteArrayLiteral("echo after-$((3*3))\r"));
     ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("after-9"); }));
-    EXPECT_EQ(sizeFrame(watcher.texts.last()), last);
-    EXPECT_LT(watcher.texts.size(), 20);
-    EXPECT_EQ(terminal->size(), QSize(last[QLatin1String("cols")].toInt(), last[QLatin1String("rows")].toInt()));
+    EXPECT_TRUE(watcher.texts.isEmpty()) << watcher.texts.join(u' ').toStdString();
+    EXPECT_FALSE(watcher.allOutput().contains("full-4")) << "no replay of what the watcher holds";
+}
+
+// A watcher that attaches later is shown each byte at the size it was printed for: the replay
+// gives the size the oldest byte was printed at, and every size the terminal took after it,
+// as xterm's sequence that sizes the text area. A shell clears the rows its prompt took at the
+// size before; drawn at another size, those clears would take lines it printed.
+TEST(TerminalStream, AReplayGivesEachSizeWhereTheTerminalTookIt)
+{
+    RunnerHarness harness;
+    const QString id = harness.addShellAgentInNewRepository();
+    Watcher first(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(first.waitConnected());
+    first.socket.sendBinaryMessage(QByteArrayLiteral("echo wide-$((1+1))\r"));
+    ASSERT_TRUE(waitUntil([&] { return first.allOutput().contains("wide-2"); }));
+    first.socket.sendTextMessage(QStringLiteral(R"({"cols":30,"rows":10})"));
+    Terminal *terminal = harness.runner().terminal(id);
+    ASSERT_TRUE(waitUntil([&] { return terminal->size() == QSize(30, 10); }));
+    first.socket.sendBinaryMessage(QByteArrayLiteral("echo narrow-$((1+2))\r"));
+    ASSERT_TRUE(waitUntil([&] { return first.allOutput().contains("narrow-3"); }));
+    for (qsizetype i = 1; i < first.binaries.size(); ++i)
+        EXPECT_FALSE(first.binaries[i].contains("\x1b[8;")) << "live output holds no size";
+
+    Watcher later(harness.url(QStringLiteral("ws/term/") + id));
+    ASSERT_TRUE(later.waitConnected());
+    ASSERT_TRUE(waitUntil([&] { return !later.binaries.isEmpty(); }));
+    const QByteArray replay = later.binaries.first();
+    EXPECT_TRUE(replay.startsWith("\x1b[8;32;120t")) << replay.left(40).constData();
+    const qsizetype resized = replay.indexOf("\x1b[8;10;30t");
+    ASSERT_GT(resized, 0);
+    EXPECT_LT(replay.indexOf("wide-2"), resized);
+    EXPECT_GT(replay.lastIndexOf("narrow-3"), resized);
 }
 
 TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
@@ -213,20 +238,14 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
     EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("marker-42"); })) << typist.allOutput().constData();
     EXPECT_TRUE(waitUntil([&] { return onlooker.allOutput().contains("marker-42"); }));
 
-    // A size frame resizes the terminal and is answered with the size and a replay
-    // that holds what was shown so far; the other watcher is not disturbed.
+    // A size frame resizes the terminal, with no answer; the other watcher is not disturbed.
     const qsizetype textsBefore = onlooker.texts.size();
-    typist.binaries.clear();
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":90,"rows":30})"));
-    // The shell may still be drawing its prompt, so live output can come before the replay.
-    const auto replayed = [&] {
-        return std::any_of(typist.binaries.cbegin(), typist.binaries.cend(),
-                           [](const QByteArray &frame) { return frame.contains("marker-42"); });
-    };
-    ASSERT_TRUE(waitUntil([&] { return typist.texts.size() == 2 && replayed(); }));
-    EXPECT_EQ(sizeFrame(typist.texts[1]), (QJsonObject{{QStringLiteral("cols"), 90}, {QStringLiteral("rows"), 30}}));
+    Terminal *terminal = harness.runner().terminal(id);
+    ASSERT_TRUE(waitUntil([&] { return terminal->size() == QSize(90, 30); }));
     typist.socket.sendBinaryMessage(QByteArrayLiteral("stty size\r"));
     EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("30 90"); })) << typist.allOutput().constData();
+    EXPECT_EQ(typist.texts.size(), 1);
     EXPECT_EQ(onlooker.texts.size(), textsBefore);
 
     // An interrupt ends what runs in the foreground, so the next order is answered.
@@ -239,17 +258,17 @@ TEST(TerminalStream, ShellEchoesTypedInputToEveryWatcher)
                  QJsonObject{{QStringLiteral("text"), QStringLiteral("echo back-$((3+4))")}});
     EXPECT_TRUE(waitUntil([&] { return typist.allOutput().contains("back-7"); }));
 
-    // Text that is not a size frame is ignored: the answer to a size frame after it is the
-    // next text.
+    // Text that is not a size frame is ignored: a size frame after it still resizes.
     typist.socket.sendTextMessage(QStringLiteral("hola"));
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":"x","rows":3})"));
     typist.socket.sendTextMessage(QStringLiteral(R"({"cols":92,"rows":30})"));
-    ASSERT_TRUE(waitUntil([&] { return typist.texts.size() >= 3; }));
-    EXPECT_EQ(sizeFrame(typist.texts[2]), (QJsonObject{{QStringLiteral("cols"), 92}, {QStringLiteral("rows"), 30}}));
+    ASSERT_TRUE(waitUntil([&] { return terminal->size() == QSize(92, 30); }));
+    EXPECT_EQ(typist.texts.size(), 1);
 }
 
 // The watcher takes the first binary frame after a size frame as the replay: a terminal that
-// has printed nothing yet still sends one, empty, or its first output would be taken for it.
+// has printed nothing yet still sends one, with its size alone, or its first output would be
+// taken for it.
 TEST(TerminalStream, ASilentTerminalStillSendsTheReplayFirst)
 {
     RunnerHarness harness;
@@ -257,7 +276,7 @@ TEST(TerminalStream, ASilentTerminalStillSendsTheReplayFirst)
     const QString id = harness.addProgramAgent(project, QStringLiteral("cat"));
     Terminal *terminal = harness.runner().terminal(id);
     ASSERT_TRUE(terminal);
-    ASSERT_TRUE(terminal->recent().isEmpty());
+    ASSERT_EQ(terminal->recent(), QByteArrayLiteral("\x1b[8;32;120t"));
 
     Watcher watcher(harness.url(QStringLiteral("ws/term/") + id));
     ASSERT_TRUE(watcher.waitConnected());
@@ -265,7 +284,7 @@ TEST(TerminalStream, ASilentTerminalStillSendsTheReplayFirst)
     watcher.socket.sendBinaryMessage(QByteArrayLiteral("hola\r"));
     ASSERT_TRUE(waitUntil([&] { return watcher.allOutput().contains("hola"); }));
     ASSERT_GE(watcher.binaries.size(), 2);
-    EXPECT_TRUE(watcher.binaries[0].isEmpty()) << watcher.binaries[0].constData();
+    EXPECT_EQ(watcher.binaries[0], QByteArrayLiteral("\x1b[8;32;120t")) << watcher.binaries[0].constData();
 }
 
 TEST(TerminalStream, ASizeFrameWithoutAreaIsIgnored)
@@ -280,13 +299,12 @@ TEST(TerminalStream, ASizeFrameWithoutAreaIsIgnored)
 
     for (const char *frame : {R"({"cols":0,"rows":30})", R"({"cols":90,"rows":0})", R"({"cols":-4,"rows":-2})"})
         watcher.socket.sendTextMessage(QString::fromLatin1(frame));
-    // A good frame after them: frames are answered in order, so once its answer is in, an
-    // answer to any of the others would be too.
-    const QJsonObject good{{QStringLiteral("cols"), 91}, {QStringLiteral("rows"), 31}};
+    // A good frame after them: frames are taken in order, so once it resized the terminal, any
+    // of the others would have.
     watcher.socket.sendTextMessage(QStringLiteral(R"({"cols":91,"rows":31})"));
-    ASSERT_TRUE(waitUntil([&] { return sizeFrame(watcher.texts.last()) == good; }));
-    EXPECT_EQ(watcher.texts.size(), 2) << watcher.texts.join(u' ').toStdString();
-    EXPECT_EQ(terminal->size(), QSize(91, 31));
+    ASSERT_TRUE(waitUntil([&] { return terminal->size() == QSize(91, 31); }));
+    EXPECT_EQ(terminal->recent().count("\x1b[8;"), 2) << "the first size, then the good frame's";
+    EXPECT_EQ(watcher.texts.size(), 1) << watcher.texts.join(u' ').toStdString();
 }
 
 // A watcher that goes away, closing or vanishing, leaves nothing behind on the terminal.

@@ -298,6 +298,23 @@ TEST_F(SessionsViewsTest, ReturnInEveryFieldOfTheEditorSavesAndEscapeCancels)
     EXPECT_TRUE(sentTo("DELETE", "api/routines/r1").isEmpty());
 }
 
+// Editing a routine, the prompt takes the keyboard with the caret after its text: what is
+// typed goes on from the end, not in front of the prompt.
+TEST_F(SessionsViewsTest, ThePromptTakesTheKeyboardWithTheCaretAtItsEnd)
+{
+    Routine routine;
+    routine.id = QStringLiteral("r1");
+    routine.name = QStringLiteral("Nocturna");
+    routine.projectId = QStringLiteral("p1");
+    routine.prompt = QStringLiteral("Revisa los cambios\ndel día");
+    RoutineSheet sheet(*store, RoutineRequest{.routine = routine});
+    sheet.show();
+    auto *prompt = sheet.promptField();
+    ASSERT_TRUE(waitUntil([&] { return prompt->hasFocus(); }));
+    QTest::keyClicks(prompt, QStringLiteral(" y de ayer"));
+    EXPECT_EQ(prompt->toPlainText(), QStringLiteral("Revisa los cambios\ndel día y de ayer"));
+}
+
 // What the routine does is one field of the form: Return in it saves while saving is allowed and
 // does nothing else otherwise (no line break that a later save would send); Shift+Return starts
 // a new line.

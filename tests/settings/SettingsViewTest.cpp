@@ -215,6 +215,21 @@ TEST_F(SettingsViewTest, PickingAThemeTurnsEveryWindowAtOnce)
     EXPECT_EQ(Look::shared().choice(), Look::Choice::system);
 }
 
+// A stored appearance that is no choice ("DARK", an old version's word) leaves the window
+// following the system: the pane shows that choice, as it opens and when the key changes.
+TEST_F(SettingsViewTest, AnAppearanceThatIsNoChoiceShowsTheSystemsCard)
+{
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("look"));
+    defaults.setString(QStringLiteral("appearance"), QStringLiteral("DARK"));
+    auto view = open();
+    auto *themes = view->pane()->findChild<OptionCards *>();
+    ASSERT_NE(themes, nullptr);
+    EXPECT_EQ(themes->selection(), QStringLiteral("system"));
+    defaults.setString(QStringLiteral("appearance"), QStringLiteral("oscura"));
+    EXPECT_EQ(themes->selection(), QStringLiteral("system"));
+    EXPECT_EQ(Look::shared().choice(), Look::Choice::system);
+}
+
 TEST_F(SettingsViewTest, TheFontSizeShowsWholePointsWhateverIsStored)
 {
     defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("look"));

@@ -131,6 +131,37 @@ TEST(QtDesktop, ReturnTakesAnAlertsActionOnlyWhenItDestroysNothing)
     }
 }
 
+// Asked from the settings window, the question to remove an account (a short title, a message of
+// two sentences) reads its message across the alert, not down a narrow column under the title.
+TEST(QtDesktop, AnAlertsMessageReadsAcrossItNotDownAColumn)
+{
+    QtDesktop desktop;
+    QWidget settings;
+    settings.resize(860, 620);
+    settings.show();
+    QApplication::setActiveWindow(&settings);
+    for (const char *name : {"Casa", "حساب الفريق", "Trabajo del equipo de plataforma"}) {
+        SCOPED_TRACE(name);
+        int lines = 0;
+        QTimer::singleShot(0, [&lines] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                const auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+                lines = message ? message->height() / message->fontMetrics().lineSpacing() : -1;
+                box->reject();
+            }
+        });
+        EXPECT_FALSE(
+            QCoro::waitFor(desktop.alert(QStringLiteral("¿Eliminar %1?").arg(QString::fromUtf8(name)),
+                                         QStringLiteral("Corvane olvidará esta cuenta. Tu suscripción no cambia."), {},
+                                         QStringLiteral("Eliminar"), true, std::nullopt, {})));
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, 2);
+    }
+}
+
 // Asked outside the board (from the settings window), a question with facts still shows each
 // fact with its symbol, in a sheet on the window in front, and answers as the alert does.
 TEST(QtDesktop, AnAlertWithFactsShowsThemWithTheirSymbols)

@@ -234,6 +234,18 @@ TEST_F(ShellStoreTest, LaunchStartsTheServicesInOrderAndConnectsLast)
     EXPECT_EQ(Look::shared().choice(), Look::Choice::system) << "only the exact word fixes the look";
 }
 
+// The title bar is one line: a tab in a name reads as a space there, and an "&" as itself.
+TEST_F(ShellStoreTest, AWindowTitleShowsANameWithATabOnOneLine)
+{
+    Project named = project(QStringLiteral("p1"));
+    named.name = QStringLiteral("Tienda\tvieja");
+    Agent tabbed = agent("a", Status::working);
+    tabbed.name = QStringLiteral("R&D\tnocturno");
+    connectedWith({tabbed}, {named});
+    store->setFocusedAgentID(QStringLiteral("a"));
+    EXPECT_EQ(windowTitle(*store), QStringLiteral("\u200ER&D nocturno\u200E · \u200ETienda vieja\u200E"));
+}
+
 TEST_F(ShellStoreTest, WindowTitleTakesTheFirstRuleThatApplies)
 {
     Project named = project(QStringLiteral("p1"));

@@ -11,6 +11,7 @@
 #include "card/CardHalo.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
+#include "card/QuickChip.h"
 #include "link/Engine.h"
 #include "mascot/ZozevEditor.h"
 #include "overview/AppearancePopover.h"
@@ -868,6 +869,63 @@ TEST_F(ShellWindowTest, TheWaitingPillKeepsClearOfTheSidePills)
         EXPECT_FALSE(capsule(pill).intersects(capsule(focus))) << "over the focus pill";
         EXPECT_FALSE(capsule(pill).intersects(capsule(zoom))) << "over the zoom pill";
         EXPECT_TRUE(window->rect().contains(capsule(pill)));
+    }
+}
+
+// A card in focus keeps its quick keys in sight: the waiting pill of another agent stands clear
+// of them, lifted or not, in a narrow window and a wide one.
+TEST_F(ShellWindowTest, TheWaitingPillLeavesTheFocusedCardsQuickKeysInSight)
+{
+    defaults.setString(QStringLiteral("visualMotion"), QStringLiteral("none"));
+    defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    QJsonObject state = waitingState(true);
+    QJsonArray agents = state.value("agents").toArray();
+    QJsonObject waiting = agents[0].toObject();
+    waiting["name"] = QStringLiteral("Refactorización completa del módulo de pagos y reembolsos parciales");
+    waiting["x"] = 6000;
+    agents[0] = waiting;
+    agents.append(QJsonObject{{"id", "a2"},
+                              {"name", "Segunda"},
+                              {"kind", "claude"},
+                              {"project_id", "p1"},
+                              {"cwd", "/w"},
+                              {"status", "working"},
+                              {"x", 0},
+                              {"y", 0},
+                              {"w", 720},
+                              {"h", 456}});
+    state["agents"] = agents;
+    runner.pushSnapshot(state);
+    ASSERT_TRUE(waitUntil([&] { return store->canvas() && store->canvas()->shows(QStringLiteral("a2")); }));
+    store->focus(QStringLiteral("a2"));
+    ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == std::optional<QString>("a2"); }));
+    store->setWaitingNotice(QStringLiteral("a1"));
+
+    const auto capsule = [](const QWidget *pill) {
+        const QRect shown(pill->mapTo(pill->window(), QPoint()), pill->size());
+        return shown.marginsRemoved(GlassSurface::shadowRoom);
+    };
+    for (const int width : {940, 1100, 1360, 1600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 860);
+        const WaitingPill *pill = nullptr;
+        QList<QuickChip *> chips;
+        ASSERT_TRUE(waitUntil([&] {
+            pill = window->findChild<WaitingPill *>();
+            chips.clear();
+            for (QuickChip *chip : window->findChildren<QuickChip *>())
+                if (chip->isVisible())
+                    chips << chip;
+            return pill && pill->isVisible() && !chips.isEmpty() && window->width() == width;
+        }));
+        ASSERT_TRUE(waitUntilStill());
+        saveScreen(window, QStringLiteral("main-waiting-focused-%1").arg(width));
+        for (const QuickChip *chip : chips)
+            EXPECT_FALSE(capsule(pill).intersects(QRect(chip->mapTo(window, QPoint()), chip->size())))
+                << chip->accessibleName().toStdString();
     }
 }
 

@@ -29,6 +29,7 @@
 #include <QThread>
 
 #include <memory>
+#include <tuple>
 
 namespace corvane::test {
 namespace {
@@ -110,19 +111,24 @@ private:
 struct Row {
     bool separator = false;
     QString label; // with dbusmenu's mnemonic marks read: "_x" is x, "__" is "_"
+    QString underlined; // the letters the panel underlines as the row's key: "_x" marks x
     bool enabled = true;
 };
 
-// What a panel shows of a dbusmenu label.
-QString shown(const QString &wire)
+// What a panel shows of a dbusmenu label, and the printed letters it underlines.
+std::pair<QString, QString> shown(const QString &wire)
 {
     QString text;
+    QString underlined;
     for (qsizetype i = 0; i < wire.size(); ++i) {
-        if (wire[i] == u'_' && i + 1 < wire.size())
+        if (wire[i] == u'_' && i + 1 < wire.size()) {
             ++i;
+            if (wire[i] != u'_' && wire[i].isPrint())
+                underlined += wire[i];
+        }
         text += wire[i];
     }
-    return text;
+    return {text, underlined};
 }
 
 void readRows(const QDBusArgument &argument, QList<Row> &rows, int depth)
@@ -134,7 +140,7 @@ void readRows(const QDBusArgument &argument, QList<Row> &rows, int depth)
     if (depth > 0 && properties.value(QStringLiteral("visible"), true).toBool()) {
         Row row;
         row.separator = properties.value(QStringLiteral("type")).toString() == u"separator";
-        row.label = shown(properties.value(QStringLiteral("label")).toString());
+        std::tie(row.label, row.underlined) = shown(properties.value(QStringLiteral("label")).toString());
         row.enabled = properties.value(QStringLiteral("enabled"), true).toBool();
         rows.append(row);
     }
@@ -261,7 +267,8 @@ private:
 };
 
 // Titles arrive as titled rows, not bare separators; a command of several lines is one line
-// cut with "…"; "&" and "_" show once.
+// cut with "…"; a name's tab reads as a space; "&" and "_" show once, and no row underlines a
+// letter as its key.
 TEST_F(TrayPanelTest, TheExportedMenuHasTitledSectionsAndOneLineRows)
 {
     Agent asking = agent(QStringLiteral("a1"), Status::needsYou);
@@ -275,9 +282,11 @@ TEST_F(TrayPanelTest, TheExportedMenuHasTitledSectionsAndOneLineRows)
     Agent done = agent(QStringLiteral("a2"), Status::ready);
     done.name = QStringLiteral("mi_agente");
     done.lastMessage = QStringLiteral("Listo: R&D revisado");
+    Agent tabbed = agent(QStringLiteral("a4"), Status::working);
+    tabbed.name = QStringLiteral("R&D\tnocturno");
     const QString item = start();
     ASSERT_FALSE(item.isEmpty());
-    store->apply(snapshotOf({asking, done, agent(QStringLiteral("a3"), Status::working)}));
+    store->apply(snapshotOf({asking, done, agent(QStringLiteral("a3"), Status::working), tabbed}));
     store->markUnseen(QStringLiteral("a2"));
     QList<Row> rows;
     const auto labels = [&] {
@@ -308,6 +317,9 @@ TEST_F(TrayPanelTest, TheExportedMenuHasTitledSectionsAndOneLineRows)
     EXPECT_EQ(shownRows.value(shownRows.indexOf(u"Resultados nuevos"_qs) + 1),
               QStringLiteral("mi_agente · Listo: R&D revisado"));
     EXPECT_TRUE(shownRows.contains(QStringLiteral("a3: Trabajando")));
+    EXPECT_TRUE(shownRows.contains(QStringLiteral("R&D nocturno: Trabajando")));
+    for (const Row &row : rows)
+        EXPECT_EQ(row.underlined, QString()) << row.label.toStdString();
 }
 
 // The icon keeps its place on the panel: at every size and in every state the mark is centred

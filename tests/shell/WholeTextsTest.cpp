@@ -839,7 +839,7 @@ TEST_F(WholeTextsTest, TheOverviewOfTheSmallestWindowKeepsEveryChipWithAgents)
     OverviewView *overview = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         overview = window->findChild<OverviewView *>();
-        return overview && overview->isVisible() && overview->tiles().size() == 8;
+        return overview && overview->isVisible() && overview->tiles().size() == store->snapshot.peek().agents.size();
     }));
     ASSERT_TRUE(waitUntilStill());
     screen(QStringLiteral("c-overview-860"), window->detail());

@@ -922,7 +922,10 @@ TEST_F(SidebarTreeViewTest, AProjectsNameAlwaysShowsItsStartAndTheMarksGiveWayAr
                     for (qsizetype i = 0; i < sorted.size(); ++i) {
                         EXPECT_GE(sorted[i].box.left(), row.left()) << where.toStdString();
                         EXPECT_LE(sorted[i].box.right(), row.right() + 1) << where.toStdString();
-                        if (i > 0) {
+                        // One text in two fonts ("↑12": the arrow from a fallback font) is two runs
+                        // that touch; marks apart stand 3 points apart at least.
+                        const bool sameText = i > 0 && std::abs(sorted[i].box.left() - sorted[i - 1].box.right()) < 0.5;
+                        if (i > 0 && !sameText) {
                             EXPECT_GE(sorted[i].box.left(), sorted[i - 1].box.right() + 3)
                                 << where.toStdString() << " " << sorted[i].text.toStdString();
                         }
@@ -982,6 +985,39 @@ TEST_F(SidebarTreeViewTest, TheLineUnderTheFoldersReadsWholeAtEveryWidth)
         EXPECT_EQ(view().rowRect(more()).height() > 24, lines.size() == 2) << width;
         save(*sidebar, QStringLiteral("more-folders-%1").arg(width));
     }
+}
+
+// Names in Devanagari and Thai draw in fonts whose lines are taller than the interface's, with
+// underscores and marks below and above its line: an agent's row draws them whole, never cut to
+// the interface's line.
+TEST_F(SidebarTreeViewTest, ANameInAScriptOfTallerLinesKeepsItsUnderscores)
+{
+    Project project = test::project(QStringLiteral("p"));
+    project.name = QStringLiteral("परियोजना_मुख्य");
+    Agent devanagari = agent(QStringLiteral("a1"), Status::ready, QStringLiteral("p"));
+    devanagari.name = QStringLiteral("परीक्षण_एजेंट_दो");
+    devanagari.lastMessage = QStringLiteral("सभी_परीक्षण सफल रहे");
+    Agent thai = agent(QStringLiteral("a2"), Status::stopped, QStringLiteral("p"));
+    thai.name = QStringLiteral("ผู้ช่วย_ทดสอบ");
+    store->apply(snapshotOf({devanagari, thai}, {project}));
+    build();
+    save(*sidebar, QStringLiteral("tree-taller-lines"));
+    int underscored = 0;
+    for (const QString &id : {QStringLiteral("a1"), QStringLiteral("a2")}) {
+        // Under the pointer, the row is drawn in place rather than copied from its picture.
+        const QRect row = view().rowRect(rowOf(NavRow::agent(id)));
+        QTest::mouseMove(view().viewport(), row.center());
+        PaintedTexts device(view().viewport()->size());
+        view().viewport()->render(&device, QPoint(), QRegion(row));
+        for (const PaintedTexts::Run &run : device.runs()) {
+            underscored += run.text.count(u'_');
+            if (!run.clip)
+                continue;
+            EXPECT_GE(run.box.top(), run.clip->top() - 0.5) << run.text.toStdString();
+            EXPECT_LE(run.box.bottom(), run.clip->bottom() + 0.5) << run.text.toStdString();
+        }
+    }
+    EXPECT_EQ(underscored, 4);
 }
 
 // The whole column, its git detail and its account detail read whole with short, typical and

@@ -33,6 +33,7 @@ public:
     void cardsMoved() override {}
     QWidget *document() const override { return nullptr; }
     QWidget *keyboardPart(const QString &) const override { return nullptr; }
+    void setFootOverlap(double) override {}
 };
 
 } // namespace corvane::test

@@ -90,10 +90,14 @@ int runTests(int argc, char **argv)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (scripts/test counts those a filter selects) needs no display, bus or
+    // application.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     // Tests rely on a process of their own: shared, one test's leftovers (a frozen clock, a
     // stand-in service, a setting) would change the next one's outcome.
     const auto run = [&] { return runTests(argc, argv); };
-    if (!GTEST_FLAG_GET(list_tests) && corvane::test::selectsSeveralTests())
+    if (corvane::test::selectsSeveralTests())
         return corvane::test::runEachTestAlone(run, std::chrono::seconds(120));
     return run();
 }

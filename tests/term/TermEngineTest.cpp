@@ -199,13 +199,48 @@ TEST(TermEngine, ResizeKeepsTheCursorLineAndUsesScrollback)
     EXPECT_EQ(alt.row(4), "f");
     EXPECT_EQ(alt.row(0), "c");
 
-    // Narrowing cuts rows; a wide character cut in half goes away whole.
-    t.feed("\x1b[1;1H123\xe6\xbc\xa2");
+    // Narrowing hides what no longer fits, a wide character cut in half whole; widening shows
+    // it again. Nothing printed is lost by a resize.
+    t.feed("\x1b[1;1H123\xe6\xbc\xa2 cinco");
     t.engine.resize(5, 4);
     EXPECT_EQ(t.row(0), "123");
-    t.engine.resize(5, 10);
-    t.feed("\x1b[1;8Hxy");
-    EXPECT_EQ(t.row(0), "123    xy");
+    t.engine.resize(5, 7);
+    EXPECT_EQ(t.row(0), "123\u6f22 c");
+    t.engine.resize(5, 20);
+    EXPECT_EQ(t.row(0), "123\u6f22 cinco");
+    // Erased to its end, a narrowed row has nothing left to show again.
+    t.engine.resize(5, 4);
+    t.feed("\x1b[1;2H\x1b[K");
+    t.engine.resize(5, 20);
+    EXPECT_EQ(t.row(0), "1");
+    // A row that goes up into the scroll-back keeps its whole line.
+    Terminal kept(2, 20);
+    kept.feed("uno dos tres cuatro\r\n");
+    kept.engine.resize(2, 8);
+    kept.feed("\r\n\r\n");
+    ASSERT_EQ(kept.screen().buffer().scrollbackLines(), 2);
+    EXPECT_EQ(kept.line(0), "uno dos tres cuatro");
+}
+
+// A replay gives the size the terminal had wherever it changed: the grid takes it there, so a
+// shell's clearing of the rows its prompt took, made for that size, clears no line it printed.
+// Live, a program's own ask to size the window leaves the grid as the view has it.
+TEST(TermEngine, AReplayTakesEachSizeWhereItIsGiven)
+{
+    const QByteArray prompt = "root@vm:/w/proyecto# ";
+    Terminal t(5, 40);
+    t.engine.setReplaying(true);
+    // At 14 columns the prompt takes two rows; back at 40 the shell clears both and draws it again.
+    t.feed("uno\r\n/dev/pts/0\r\n" + prompt + "\x1b[8;5;14t\r\x1b[K\r" + prompt + "\x1b[8;5;40t\r\x1b[K\r\x1b[A\x1b[K\r"
+           + prompt);
+    t.engine.setReplaying(false);
+    EXPECT_EQ(t.screen().cols(), 40);
+    EXPECT_EQ(t.row(0), "uno");
+    EXPECT_EQ(t.row(1), "/dev/pts/0");
+    EXPECT_EQ(t.row(2), QString::fromLatin1(prompt));
+    EXPECT_EQ(t.row(3), "");
+    t.feed("\x1b[8;5;14t");
+    EXPECT_EQ(t.screen().cols(), 40);
 }
 
 TEST(TermEngine, AnswersQueriesWithinTheFeed)

@@ -62,8 +62,13 @@ struct CellLook {
 CellLook lookAt(const QImage &image, QSize cell, int row, int col)
 {
     const QRect box(col * cell.width(), row * cell.height(), cell.width(), cell.height());
-    // Inside the outline that a hollow cursor draws.
-    const QRgb background = image.pixel(box.topLeft() + QPoint(1, 1));
+    // The colour most of the cell has: a glyph, even one of a fallback font as tall as the cell
+    // (a Chinese character), or a hollow cursor's outline covers less of it.
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb background = std::ranges::max_element(counts, {}, &std::pair<const QRgb, int>::second)->first;
     CellLook look{background, false, 0};
     int best = 0;
     for (int y = box.top(); y <= box.bottom(); ++y)

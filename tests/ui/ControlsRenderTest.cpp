@@ -1,4 +1,5 @@
 #include "Render.h"
+#include "link/Names.h"
 
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +31,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -485,6 +489,42 @@ TEST(PillButtonPress, ShrinksAndDarkensSoftPillsUnlessMotionIsReduced)
 
 namespace {
 
+// Whether the "…" of a cut text stands where its reader meets the cut, laid out as the
+// interface lays out its lines (left to right) in `font`: after the last letter kept when that
+// letter reads left to right, at its left when it reads right to left (Hebrew, Arabic).
+inline testing::AssertionResult ellipsisWhereTheCutIs(const QString &shown, const QFont &font)
+{
+    const qsizetype ellipsis = shown.lastIndexOf(QChar(0x2026));
+    if (ellipsis < 0)
+        return testing::AssertionFailure() << "no ellipsis in " << shown.toStdString();
+    qsizetype last = ellipsis - 1;
+    while (last >= 0 && !shown[last].isLetter())
+        --last;
+    if (last < 0)
+        return testing::AssertionSuccess();
+    const bool rightToLeft = shown[last].direction() == QChar::DirR || shown[last].direction() == QChar::DirAL;
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto box = [&](qsizetype at) {
+        QRectF found;
+        for (const QGlyphRun &run : layout.glyphRuns(int(at), 1))
+            found |= run.boundingRect();
+        return found;
+    };
+    const qreal dots = box(ellipsis).center().x();
+    const bool beside = rightToLeft ? dots <= box(last).left() : dots >= box(last).right();
+    if (beside)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "in " << shown.toStdString() << " the \"…\" stands at " << dots
+                                       << ", on the far side of the " << (rightToLeft ? "right-to-left" : "")
+                                       << " letter it follows, at " << box(last).left() << " to " << box(last).right();
+}
+
 // A line break in a one-line text (a multi-line command shown as a preview) reads as a space:
 // measured as one, so the text is drawn whole when it fits and cut with an ellipsis when not.
 TEST(PaintingText, ReadsLineBreaksAsSpacesWhenItMeasuresAndCuts)
@@ -522,6 +562,32 @@ TEST(PaintingText, ReadsLineBreaksAsSpacesWhenItMeasuresAndCuts)
     const QString cut = Painting::oneLine(command, font, whole - 4);
     EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
     EXPECT_FALSE(cut.contains(u'\n'));
+}
+
+// Where a line of the interface cuts a name inside a right-to-left run, the reader of that run
+// meets the cut at its left: the "…" stands there, beside the last letter kept, not at the run's
+// far end where the reader began. In a left-to-right run it stands after its last letter.
+TEST(PaintingText, AnEllipsisStandsWhereTheReaderMeetsTheCut)
+{
+    const QFont font = Painting::font(13);
+    const QString texts[] = {
+        QStringLiteral("Deploy שרת הבדיקות"),
+        Names::inLine(QStringLiteral("Deploy שרת הבדיקות")),
+        Names::inLine(QStringLiteral("שרת הבדיקות Deploy")),
+        Names::inLine(QStringLiteral("Build עם בדיקות and release")),
+        Names::inLine(QStringLiteral("مساعد المحادثات")),
+    };
+    int cut = 0;
+    for (const QString &text : texts) {
+        for (qreal width = 40; width < QFontMetricsF(font).horizontalAdvance(text); width += 9) {
+            const QString shown = Painting::oneLine(text, font, width);
+            if (!shown.contains(QChar(0x2026)))
+                continue;
+            ++cut;
+            EXPECT_TRUE(ellipsisWhereTheCutIs(shown, font));
+        }
+    }
+    EXPECT_GT(cut, 20);
 }
 
 } // namespace

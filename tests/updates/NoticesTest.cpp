@@ -3,6 +3,7 @@
 #include "link/Format.h"
 #include "platform/Defaults.h"
 #include "support/PaintedTexts.h"
+#include "support/TextCheck.h"
 #include "support/Wait.h"
 #include "ui/Accent.h"
 #include "ui/AccentState.h"
@@ -78,7 +79,8 @@ TEST(LimitNoticeTest, SpeaksOnlyForSignedInAccountsNearALimit)
         if (!look)
             continue;
         EXPECT_EQ(look->level, *c.level);
-        EXPECT_TRUE(look->message().startsWith(QString::fromUtf16(c.start))) << look->message().toStdString();
+        EXPECT_TRUE(test::unmarked(look->message()).startsWith(QString::fromUtf16(c.start)))
+            << look->message().toStdString();
         EXPECT_TRUE(look->message().endsWith(limitName(Account::Span::fiveHour)));
     }
     Account noAuth = account(u"Ana"_qs, 90);
@@ -100,7 +102,7 @@ TEST(LimitNoticeTest, ShowsTheAccountsNameAsItIs)
     const LimitNotice notice(*limitLook(account(name, 100), now));
     bool shown = false;
     for (const QLabel *label : notice.findChildren<QLabel *>()) {
-        if (!label->text().startsWith(name))
+        if (!test::unmarked(label->text()).startsWith(name))
             continue;
         shown = true;
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
@@ -136,13 +138,30 @@ TEST(LimitNoticeTest, ALongNameIsShortenedNeverTheVerdict)
         // What is painted, without the spaces where lines break (or a fallback font takes over).
         test::PaintedTexts device(notice->size());
         notice->render(&device);
-        const QString drawn = device.texts().join(QString()).remove(u' ');
+        const QString drawn = test::unmarked(device.texts().join(QString())).remove(u' ');
         const auto flat = [](const char16_t *text) { return QString::fromUtf16(text).remove(u' '); };
         EXPECT_TRUE(drawn.endsWith(flat(c.verdict))) << device.texts().join(u" | ").toStdString();
         EXPECT_TRUE(drawn.startsWith(flat(c.name).left(8))) << "the name keeps its start";
         EXPECT_EQ(drawn.contains(u'…'), name.size() > 3) << "only a long name is shortened";
         test::keep(column, u"updates"_qs, u"limit-long-name"_qs);
     }
+}
+
+// A name in Arabic is a run of its own in the Spanish message: the percentage and the limit
+// follow it, rather than joining its direction.
+TEST(LimitNoticeTest, ANameOfTheOtherDirectionLeavesTheMessageInItsOrder)
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *notice = new LimitNotice(*limitLook(account(u"حساب الفريق"_qs, 91), now));
+    layout->addWidget(notice);
+    column.setFixedWidth(400);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    test::PaintedTexts drawn(notice->size());
+    notice->render(&drawn);
+    EXPECT_EQ(drawn.lines().value(0), u"حساب الفريق: 91 % del límite de 5 horas"_qs)
+        << drawn.lines().join(u" | ").toStdString();
 }
 
 // The renewal line moves while it is shown: "1 h" becomes "59 min" as the hour runs out, without
@@ -203,6 +222,46 @@ TEST(LaunchNoteTest, ReadsReleaseNotesStrictly)
 }
 
 class SidebarNoticesTest : public test::StoreTest {};
+
+// Seven accounts near their limits, named in scripts whose marks stand above and below Latin
+// letters: each message is as tall as the lines it draws, so none is cut and the renewal line
+// stands under them.
+TEST_F(SidebarNoticesTest, EveryLimitNoticeIsAsTallAsItsLinesInAnyScript)
+{
+    Snapshot snapshot;
+    const QStringList names{u"บัญชีงาน"_qs, u"खाता_मुख्य"_qs,   u"Trabajo"_qs, u"设计团队"_qs, u"Equipo de plataforma"_qs,
+                            u"Ἀλέξης"_qs, u"حساب الفريق"_qs};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        snapshot.accounts.append(account(names[i], 97 - double(i), true, secondsNow() + 49 * 60));
+    store->apply(snapshot);
+    QTemporaryDir root;
+    UpdateEngine updates({}, u"0.1.0"_qs, Installation(root.path()), false);
+    LaunchNote launch(u"0.1.0"_qs);
+    // The sidebar's narrowest, its first width and a wider one: the messages take two lines,
+    // then one.
+    for (const int width : {230, 260, 340}) {
+        SCOPED_TRACE(width);
+        SidebarNotices column(*store, updates, launch);
+        column.setFixedWidth(width);
+        column.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+        test::keep(column, u"updates"_qs, u"limits-%1"_qs.arg(width));
+        int messages = 0;
+        for (QLabel *label : column.findChildren<QLabel *>()) {
+            if (!label->text().contains(u" % del "))
+                continue;
+            ++messages;
+            test::PaintedTexts drawn(label->size());
+            label->render(&drawn);
+            for (const test::PaintedTexts::Run &run : drawn.runs()) {
+                EXPECT_GE(run.box.top(), -0.5) << run.text.toStdString();
+                EXPECT_LE(run.box.bottom(), label->height() + 0.5) << run.text.toStdString();
+            }
+        }
+        EXPECT_EQ(messages, names.size());
+        EXPECT_TRUE(test::textsWhole(&column));
+    }
+}
 
 // A limit window that renews takes its notice away as it does, without waiting for a snapshot.
 TEST_F(SidebarNoticesTest, ALimitNoticeLeavesWhenItsWindowRenews)

@@ -227,8 +227,7 @@ TEST_F(WelcomeSheetTest, ANewUserImportsFoldersAndGivesAFirstOrder)
 
     snapshot.projects = {project(u"docs"_qs, u"/srv/docs"_qs), project(u"api"_qs, u"/srv/api"_qs)};
     store->apply(snapshot);
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return texts(welcome).contains("¿Qué hago en " + Names::inLine("api") + "?"); })); // most recent
+    EXPECT_TRUE(test::waitUntil([&] { return texts(welcome).contains("¿Qué hago en api?"); })); // most recent
     test::keep(welcome, u"first-run"_qs, u"finish"_qs);
     QPushButton *launch = button(welcome, u"Lanzar agente"_qs);
     ASSERT_TRUE(launch && launch->isEnabled());

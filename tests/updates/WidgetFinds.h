@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Unmarked.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -10,13 +12,14 @@
 
 namespace corvane::test {
 
-// The texts of the labels a user would see under `widget`, empty ones left out.
+// The texts of the labels a user would see under `widget`, as a reader reads them (without the
+// marks that only steer a name's direction), empty ones left out.
 inline QStringList texts(const QWidget &widget)
 {
     QStringList list;
     for (const QLabel *label : widget.findChildren<QLabel *>())
         if (!label->text().isEmpty() && label->isVisibleTo(&widget))
-            list << label->text();
+            list << unmarked(label->text());
     return list;
 }
 
