@@ -402,8 +402,10 @@ void RoutineSheet::showDraft()
     const QScopedValueRollback showing(m_showing, true);
     if (m_name->text() != m_draft.name)
         m_name->setText(m_draft.name);
-    if (m_prompt->toPlainText() != m_draft.prompt)
+    if (m_prompt->toPlainText() != m_draft.prompt) {
         m_prompt->setPlainText(m_draft.prompt);
+        m_prompt->moveCursor(QTextCursor::End);
+    }
     select(m_cadence, m_draft.cadence);
     select(m_every, qint64(m_draft.every) == m_draft.every ? QVariant(int(m_draft.every)) : QVariant());
     m_once->setDateTime(m_draft.once);

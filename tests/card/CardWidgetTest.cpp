@@ -552,6 +552,7 @@ TEST_F(CardWidgetTest, TheRenameFieldLiesOverTheNameAtEveryZoom)
         Board board(true);
         Agent shown = cardAgent(QStringLiteral("c1"), Agent::Kind::cli, Status::working);
         shown.name = QStringLiteral("Revisar pagos y facturas del mes");
+        store->apply(snapshotOf({shown})); // a name is edited while the runner holds its agent
         CardWidget *view = placedCard(shown, board, zoom);
         update(view, shown, true);
         QApplication::processEvents();

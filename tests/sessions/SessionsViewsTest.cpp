@@ -307,6 +307,9 @@ TEST_F(SessionsViewsTest, ThePromptTakesTheKeyboardWithTheCaretAtItsEnd)
     routine.name = QStringLiteral("Nocturna");
     routine.projectId = QStringLiteral("p1");
     routine.prompt = QStringLiteral("Revisa los cambios\ndel día");
+    Snapshot stored = store->snapshot.peek();
+    (*stored.routines)[0] = routine;
+    store->apply(stored);
     RoutineSheet sheet(*store, RoutineRequest{.routine = routine});
     sheet.show();
     auto *prompt = sheet.promptField();
