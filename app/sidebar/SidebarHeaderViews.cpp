@@ -106,8 +106,10 @@ QString ConnectionPicker::stateText() const
 
 bool ConnectionPicker::event(QEvent *event)
 {
+    if (event->type() != QEvent::ToolTip)
+        return HoverButton::event(event);
     const Phase &phase = m_store.phase.peek();
-    if (event->type() == QEvent::ToolTip && phase.kind() == Phase::Kind::reconnecting && !phase.message().isEmpty()) {
+    if (phase.kind() == Phase::Kind::reconnecting && !phase.message().isEmpty()) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
                            Labels::plainTip(tr("El servidor responde: %1").arg(phase.message())), this);
         return true;

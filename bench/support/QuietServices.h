@@ -38,11 +38,14 @@ public:
     void showInFileManager(const QString &) override {}
     bool canShowSheet(const CanvasHost *) const override { return false; }
     QCoro::Task<bool> alert(QString, QString, std::vector<ConfirmRequest::Fact>, QString, bool,
-                            std::optional<ConfirmRequest::Other>) override
+                            std::optional<ConfirmRequest::Other>, std::function<bool()>) override
     {
         co_return false;
     }
-    QCoro::Task<std::optional<QString>> askName(QString, QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> askName(QString, QString, QString, std::function<bool()>) override
+    {
+        co_return std::nullopt;
+    }
     void registerUndo(const QString &, std::function<void()>) override {}
 
 private:

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace corvane;
@@ -231,7 +232,8 @@ TEST_F(ServerSettingsTest, TheServerInUseTakesANewKeyAndConnectsAgainWithIt)
     QPushButton *change = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (change = visible(QStringLiteral("Cambiar clave…"))) != nullptr; }));
     change->click();
-    QLineEdit *key = nullptr;
+    // The form goes once the key is kept: the test must see it go, not read it after.
+    QPointer<QLineEdit> key;
     ASSERT_TRUE(waitUntil([&] {
         for (QLineEdit *each : pane->findChildren<QLineEdit *>())
             if (each->accessibleName() == QStringLiteral("Clave nueva") && each->isVisible())
@@ -264,7 +266,7 @@ TEST_F(ServerSettingsTest, TheServerInUseTakesANewKeyAndConnectsAgainWithIt)
     remote.pushSnapshot(QJsonObject{{"projects", QJsonArray{}}, {"accounts", QJsonArray{}}, {"agents", QJsonArray{}}});
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
     EXPECT_EQ(store->serverID.peek(), used);
-    EXPECT_FALSE(key->isVisible()) << "the form closes once the key is kept";
+    EXPECT_TRUE(!key || !key->isVisible()) << "the form closes once the key is kept";
     defaults.sync();
     QFile file(defaults.fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

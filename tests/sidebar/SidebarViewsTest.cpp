@@ -726,6 +726,8 @@ TEST_F(SidebarTreeViewTest, ClicksSelectFoldAndOpenTheChipAndFoldsOutliveARestar
     save(*opened, QStringLiteral("git-detail"));
     opened->close();
 
+    // The sidebar reads the store it was made with until it goes: it goes first.
+    sidebar.reset();
     restart();
     store->apply(tree());
     build();
