@@ -123,6 +123,15 @@ void KeyboardFollowsView::lend(QWidget *overlay)
         m_overlays.append(overlay);
 }
 
+void KeyboardFollowsView::release(QWidget *overlay)
+{
+    m_overlays.removeAll(overlay);
+    m_overlays.removeAll(nullptr);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == overlay || overlay->isAncestorOf(focus))
+        giveBack();
+}
+
 QWidget *KeyboardFollowsView::overlay() const
 {
     for (auto it = m_overlays.crbegin(); it != m_overlays.crend(); ++it)
@@ -138,6 +147,26 @@ bool KeyboardFollowsView::inOverlay(const QWidget *widget) const
     });
 }
 
+void KeyboardFollowsView::intoOverlay(QWidget *shown)
+{
+    // To what in the overlay had it last (its field), rather than to the overlay's own frame.
+    QWidget *inside = shown->focusWidget();
+    (inside && shown->isAncestorOf(inside) ? inside : shown)->setFocus(Qt::OtherFocusReason);
+}
+
+bool KeyboardFollowsView::covered(const QWidget *widget) const
+{
+    const QWidget *shown = overlay();
+    if (!shown || !widget || inOverlay(widget) || widget->window() != shown->window())
+        return false;
+    // An overlay lies over a part of what holds it: the window's content, the board.
+    const QWidget *under = shown->parentWidget();
+    if (!under || !under->isAncestorOf(widget))
+        return false;
+    const QRect area(shown->mapTo(shown->window(), QPoint()), shown->size());
+    return area.intersects(QRect(widget->mapTo(widget->window(), QPoint()), widget->size()));
+}
+
 void KeyboardFollowsView::giveBack()
 {
     if (m_claim) {
@@ -148,7 +177,7 @@ void KeyboardFollowsView::giveBack()
         return;
     }
     if (QWidget *shown = overlay()) {
-        shown->setFocus(Qt::OtherFocusReason);
+        intoOverlay(shown);
         return;
     }
     if (m_place && m_place->isVisible() && !inOverlay(m_place))
@@ -189,7 +218,8 @@ void KeyboardFollowsView::tryClaim()
 void KeyboardFollowsView::put(QWidget *widget)
 {
     m_place = widget;
-    if (!widget)
+    // Under an overlay, the place waits for it to go.
+    if (!widget || covered(widget))
         return;
     const QScopedValueRollback moving(m_moving, true);
     widget->setFocus(Qt::OtherFocusReason);
@@ -269,6 +299,13 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
     }
     if (inOverlay(now))
         return;
+    // A view under the overlay takes the keyboard (a page switched under the palette): it has it
+    // once the overlay goes; meanwhile the overlay keeps the keys.
+    if (covered(now)) {
+        m_place = now;
+        intoOverlay(overlay());
+        return;
+    }
     // Moved by the user, or by a view outside the board: that is where it is now. Anything else
     // moving it onto the board leaves the place where the rule put it, unless that place went out
     // of sight (a page left): leaving gives the keyboard to the board.
@@ -292,6 +329,12 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
 bool KeyboardFollowsView::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Shortcut:
+        // A shortcut of a view under an overlay (the inbox's Ctrl+Return under the palette)
+        // would act on what the user cannot see.
+        if (watched->isWidgetType() && covered(static_cast<QWidget *>(watched)))
+            return true;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:

@@ -27,7 +27,9 @@ class Store;
 //   board; so does a part of the board that goes out of sight with it, rather than the next
 //   control in line;
 // - a sheet, popover or overlay holds it while shown, and when it goes the keyboard returns to
-//   where the rule had put it;
+//   where the rule had put it; a view under an overlay takes neither the keyboard nor its
+//   shortcuts while the overlay shows (a page switched under the palette), and the keyboard goes
+//   there once the overlay has gone;
 // - while the sidebar keeps the keyboard (`Store::keyboardHeld`) no card takes it.
 // The board says which part of a card takes the keys (`CanvasHost::keyboardPart`); the rule says
 // when. It also answers where the keyboard belongs now, for a check after every step.
@@ -58,6 +60,8 @@ public:
     // `overlay` holds the keyboard while it shows (a palette, a peek, an overview over the
     // board); when it goes, the keyboard returns to where the rule had put it.
     void lend(QWidget *overlay);
+    // `overlay` is on its way out, still showing as it fades: the keyboard returns now.
+    void release(QWidget *overlay);
     // A card waits to take the keyboard (it is being made, flown to or woken).
     bool waiting() const { return m_claim.has_value(); }
 
@@ -80,6 +84,10 @@ private:
     // The overlay shown on top that holds the keyboard, or null.
     QWidget *overlay() const;
     bool inOverlay(const QWidget *widget) const;
+    // The keyboard back into the overlay shown.
+    static void intoOverlay(QWidget *shown);
+    // `widget` lies under the overlay shown, where the user cannot see it.
+    bool covered(const QWidget *widget) const;
     // The keyboard comes back from an overlay, or from a part that went, to its place.
     void giveBack();
     void focusChanged(QWidget *old, QWidget *now);

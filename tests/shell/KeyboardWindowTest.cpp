@@ -7,6 +7,7 @@
 #include "board/BoardCanvas.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
+#include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
 #include "platform/Translations.h"
 #include "shell/AppDelegate.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -362,6 +364,63 @@ TEST_F(KeyboardWindowTest, ARestingShellOpenedIntoFocusTakesTheKeyboardAtEveryZo
         ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
         still();
     }
+}
+
+// The command palette open over the board keeps the keyboard when a command switches the page
+// under it: typing reaches its field, the arrows move its highlight and Return runs its row, while
+// the inbox it covers keeps its mark and Ctrl+Return answers nothing there.
+TEST_F(KeyboardWindowTest, ThePaletteKeepsTheKeysOverAPageSwitchedUnderIt)
+{
+    start(QJsonArray{waitingAgent("w1"), waitingAgent("w2")});
+    QTest::keyClick(handle(), Qt::Key_K, Qt::ControlModifier);
+    auto *overlays = window->findChild<BoardOverlays *>();
+    ASSERT_TRUE(waitUntil([&] { return overlays->palette() && overlays->palette()->field()->hasFocus(); }));
+    const QPointer<CommandPalette> palette = overlays->palette();
+    QTest::keyClick(handle(), 'w');
+
+    QTest::keyClick(handle(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->isVisible(); }));
+    ASSERT_TRUE(inbox->markedCard());
+    const QString marked = inbox->markedCard()->agent().id;
+    runPast(200ms);
+
+    QTest::keyClick(handle(), '1');
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("w1")) << "the keyboard is in " << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Backspace);
+    ASSERT_GE(palette->entries().size(), 2);
+    QTest::keyClick(handle(), Qt::Key_Down);
+    EXPECT_EQ(palette->picked(), 1);
+    EXPECT_EQ(inbox->markedCard()->agent().id, marked) << "the mark the palette covers moved";
+    QTest::keyClick(handle(), Qt::Key_Return, Qt::ControlModifier);
+    runPast(500ms);
+    EXPECT_FALSE(log().contains(QStringLiteral("/permission"))) << "a request the palette covers was answered";
+    QTest::keyClick(handle(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !overlays->palette(); })) << "Return did not reach the palette";
+}
+
+// The peek closes when the page under it changes: Escape on the inbox then goes back to the board
+// at once, and the keys are the inbox's meanwhile.
+TEST_F(KeyboardWindowTest, ThePeekClosesWhenThePageUnderItChanges)
+{
+    QJsonObject beside = waitingAgent("w2");
+    beside["x"] = 700;
+    start(QJsonArray{waitingAgent("w1"), beside});
+    board()->setCamera(QPointF(29900, 29900), 0.4);
+    still();
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, at("w1", card("w1")->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("w1"); }));
+    ASSERT_TRUE(waitUntil([&] { return !KeyboardFollowsView::of(*store)->waiting(); }, 6s));
+    QTest::keyClick(handle(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<BoardOverlays *>()->peek(); }));
+
+    QTest::keyClick(handle(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return inbox->hasFocus(); })) << "the keyboard is in " << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return store->page.peek() == Page::board; }, 2s))
+        << "the first Escape closed a peek out of sight";
 }
 
 // The same, under a window manager as on a desktop and without one: a window manager decides
