@@ -58,9 +58,18 @@ void SheetsInFront::handBack(QWidget *closing)
     QPointer<QWidget> under = qobject_cast<QDialog *>(closing) && closing->parentWidget()
         ? closing->parentWidget()->window()
         : nullptr;
-    QTimer::singleShot(0, this, [under] {
+    const quint64 shownBefore = m_shown;
+    QTimer::singleShot(0, this, [this, under, shownBefore] {
         if (QApplication::activeWindow())
             return;
+        // A window opened as the sheet closed (its folder chooser) is the one the user is shown:
+        // it comes in front, as it would have without the sheet. A manager that has not yet
+        // given it the keyboard would otherwise see the window under the sheet asking for it.
+        if (m_shown != shownBefore && m_lastShown && m_lastShown->isVisible() && !m_lastShown->isMinimized()) {
+            m_lastShown->raise();
+            m_lastShown->activateWindow();
+            return;
+        }
         QWidget *next = under ? under.data() : lastShownInFront();
         if (next && next->isVisible() && !next->isMinimized())
             next->activateWindow();
@@ -81,6 +90,11 @@ bool SheetsInFront::eventFilter(QObject *watched, QEvent *event)
         if (!event->spontaneous() && widget->windowHandle() && widget->windowHandle() == QGuiApplication::focusWindow())
             handBack(widget);
         return false;
+    }
+    if (type == QEvent::Show && !event->spontaneous() && !(widget->windowType() == Qt::Popup)
+        && !(widget->windowType() == Qt::ToolTip)) {
+        m_lastShown = widget;
+        ++m_shown;
     }
     if (event->type() == QEvent::Show && qobject_cast<QDialog *>(widget) && widget->parentWidget()) {
         // Placed now, before it reaches the screen and at the size it shows at, it opens over its

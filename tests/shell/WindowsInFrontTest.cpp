@@ -5,6 +5,7 @@
 #include "awake/NoticeAnswers.h"
 #include "board/BoardCanvas.h"
 #include "card/CardWidget.h"
+#include "platform/FolderChooser.h"
 #include "shell/CorvaneApp.h"
 #include "shell/MenuBarContent.h"
 #include "shell/QtDesktop.h"
@@ -19,11 +20,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QJsonObject>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -185,6 +188,43 @@ TEST_F(WindowsInFrontTest, ClosingASheetOrTheSettingsHandsTheKeyboardBackToTheWi
         QTest::keyClick(settings, Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << "after the settings";
     }
+}
+
+// "Elegir otra carpeta…" in the sheet of Archivo › Importar proyectos… (the first-run sheet)
+// closes it and opens the folder chooser in front of the window with the keyboard, as the board's
+// own "Elegir carpeta…" does: the window the sheet hands the keyboard back to stays behind it.
+TEST_F(WindowsInFrontTest, AFolderChooserOpenedFromASheetComesInFront)
+{
+    ASSERT_TRUE(manager.emplace().started());
+    ownFolders = std::make_shared<platform::FileDialogChooser>();
+    restart();
+    const auto app = startApp();
+    ASSERT_TRUE(waitUntil([&] { return WindowManager::active(window); }));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->sheet()) && WindowManager::active(sheet); }));
+    QAbstractButton *other = nullptr;
+    for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>())
+        if (button->text() == u"Elegir otra carpeta…" && button->isVisible())
+            other = button;
+    ASSERT_TRUE(other);
+    QTest::mouseClick(other, Qt::LeftButton);
+
+    QFileDialog *chooser = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *shown : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(shown); dialog && dialog->isVisible())
+                chooser = dialog;
+        return chooser != nullptr;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return WindowManager::active(chooser) && WindowManager::above(chooser, window); }));
+    // Once whatever the closed sheet set off has run, it is still so.
+    runPast(1s);
+    EXPECT_TRUE(WindowManager::active(chooser)) << "the window took the keyboard back";
+    EXPECT_TRUE(WindowManager::above(chooser, window)) << "the window covers the chooser";
+    // The chooser is a window of its own: the picture is the screen's.
+    EXPECT_TRUE(window->screen()->grabWindow(0).save(QStringLiteral(CORVANE_SCREENS_DIR "/front-folder-chooser.png")));
+    chooser->close();
 }
 
 // Chosen in the tray, an agent's row opens its card in focus, whether the window was open or
