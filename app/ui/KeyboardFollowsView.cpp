@@ -180,10 +180,57 @@ void KeyboardFollowsView::giveBack()
         intoOverlay(shown);
         return;
     }
-    if (m_place && m_place->isVisible() && !inOverlay(m_place))
+    if (inSight(m_place) && !inOverlay(m_place))
         put(m_place);
+    else if (m_focused && !held())
+        toCard(*m_focused);
     else
         toBoard();
+}
+
+void KeyboardFollowsView::handOn(QWidget *gone)
+{
+    QWidget *window = gone->window();
+    const QWidget *surface = board();
+    if (surface && surface->window() == window) {
+        // The board's window: over the board, or under an overlay, where the rule had it; on
+        // another page, to the part of the page around what went that takes the keyboard.
+        if (surface->isVisible() || overlay())
+            giveBack();
+        else if (QWidget *holder = holderAround(gone))
+            put(holder);
+        return;
+    }
+    // A sheet or another window: its first field, where typing is wanted.
+    if (QWidget *field = firstField(window))
+        field->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *holder = holderAround(gone))
+        holder->setFocus(Qt::OtherFocusReason);
+    else
+        window->setFocus(Qt::OtherFocusReason);
+}
+
+bool KeyboardFollowsView::inSight(const QWidget *widget)
+{
+    // Shown, and none of the parts that hold it going: a part hides before its children do.
+    return widget && widget->isVisible() && widget->isVisibleTo(widget->window());
+}
+
+QWidget *KeyboardFollowsView::firstField(QWidget *window)
+{
+    for (QWidget *each = window->nextInFocusChain(); each && each != window; each = each->nextInFocusChain())
+        if (each->testAttribute(Qt::WA_InputMethodEnabled) && (each->focusPolicy() & Qt::TabFocus) && each->isEnabled()
+            && inSight(each))
+            return each;
+    return nullptr;
+}
+
+QWidget *KeyboardFollowsView::holderAround(const QWidget *gone)
+{
+    for (QWidget *each = gone->parentWidget(); each && !each->isWindow(); each = each->parentWidget())
+        if (each->focusPolicy() != Qt::NoFocus && each->isEnabled() && inSight(each))
+            return each;
+    return nullptr;
 }
 
 void KeyboardFollowsView::tryClaim()
@@ -351,16 +398,29 @@ bool KeyboardFollowsView::eventFilter(QObject *watched, QEvent *event)
         if (!watched->isWidgetType() || event->spontaneous())
             break;
         auto *hidden = static_cast<QWidget *>(watched);
-        QWidget *focus = QApplication::focusWidget();
-        if (hidden->isWindow() || !focus || !(hidden == focus || hidden->isAncestorOf(focus)))
+        if (hidden->isWindow())
             break;
+        // What has the keys in the hidden part's window, or has them back once that window is in
+        // front again (a sheet over it now).
+        QWidget *focus = hidden->window()->focusWidget();
+        if (!focus || !(hidden == focus || hidden->isAncestorOf(focus)))
+            break;
+        const bool inFront = focus == QApplication::focusWidget();
         // An overlay that goes gives the keyboard back, before the window hands it to the next
         // control in line.
-        if (inOverlay(hidden)) {
+        if (inFront && inOverlay(hidden)) {
             giveBack();
             break;
         }
-        if (!onBoard(hidden))
+        if (!onBoard(hidden)) {
+            // Anything else that goes by itself (not with its window or its page) while it holds
+            // the keyboard hands it on where the rule says, before the window hands it down the
+            // line to a control nobody chose, marked as if Tab had reached it.
+            if (hidden->parentWidget()->isVisible())
+                handOn(hidden);
+            break;
+        }
+        if (!inFront)
             break;
         // A far card's terminal keeps the keyboard while the card shows its summary: the card
         // still names it, and it has the keys back when the card is near again. A page that

@@ -26,6 +26,11 @@ class Store;
 // - leaving the focus, or deselecting or losing the card that holds the keyboard, gives it to the
 //   board; so does a part of the board that goes out of sight with it, rather than the next
 //   control in line;
+// - any other control that goes out of sight with the keyboard (a project tab, a notice's button,
+//   a sheet's button that hides) hands it on rather than down the line, where no ring that Tab
+//   did not ask for shows: over the board, to where the rule had it, else the card in focus,
+//   else the board; on another page, to the page; in a sheet or another window, to its first
+//   field;
 // - a sheet, popover or overlay holds it while shown, and when it goes the keyboard returns to
 //   where the rule had put it; a view under an overlay takes neither the keyboard nor its
 //   shortcuts while the overlay shows (a page switched under the palette), and the keyboard goes
@@ -90,6 +95,13 @@ private:
     bool covered(const QWidget *widget) const;
     // The keyboard comes back from an overlay, or from a part that went, to its place.
     void giveBack();
+    // `gone`, which had the keyboard of its window, goes out of sight: the keyboard goes on.
+    void handOn(QWidget *gone);
+    static bool inSight(const QWidget *widget);
+    // The first field of `window` that takes typing, in the order Tab goes.
+    static QWidget *firstField(QWidget *window);
+    // The nearest part around `gone` that takes the keyboard (the page it lies on).
+    static QWidget *holderAround(const QWidget *gone);
     void focusChanged(QWidget *old, QWidget *now);
 
     Store &m_store;

@@ -5,6 +5,7 @@
 #include "../store/StoreFixture.h"
 
 #include "board/BoardCanvas.h"
+#include "board/ProjectTabs.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
 #include "overview/BoardOverlays.h"
@@ -14,6 +15,7 @@
 #include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
 #include "shell/InboxPage.h"
+#include "shell/MainToolbar.h"
 #include "shell/RootView.h"
 #include "sidebar/Sidebar.h"
 #include "sidebar/SidebarHeaderViews.h"
@@ -23,8 +25,10 @@
 #include "support/WindowManager.h"
 #include "support/state/StateRunner.h"
 #include "support/walk/StandInWindowManager.h"
+#include "ui/FocusMark.h"
 #include "ui/GhostButton.h"
 #include "ui/KeyboardFollowsView.h"
+#include "ui/MenuToolButton.h"
 #include "ui/PillButton.h"
 
 #include <QApplication>
@@ -35,8 +39,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -80,7 +86,8 @@ protected:
         const QJsonObject state{
             {"snapshot",
              QJsonObject{{"projects",
-                          QJsonArray{QJsonObject{{"id", "p1"}, {"name", "tienda"}, {"path", "/w"}, {"is_git", false}}}},
+                          QJsonArray{QJsonObject{{"id", "p1"}, {"name", "tienda"}, {"path", "/w"}, {"is_git", false}},
+                                     QJsonObject{{"id", "p2"}, {"name", "caja"}, {"path", "/c"}, {"is_git", false}}}},
                          {"accounts", accounts},
                          {"agents", agents},
                          {"routines", QJsonArray{}}}}};
@@ -421,6 +428,86 @@ TEST_F(KeyboardWindowTest, ThePeekClosesWhenThePageUnderItChanges)
     QTest::keyClick(handle(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return store->page.peek() == Page::board; }, 2s))
         << "the first Escape closed a peek out of sight";
+}
+
+// A control of the board that goes while it holds the keyboard (a project tab when the layout
+// changes, the hidden-cards notice once it has shown everything, "Reintentar" once the runner is
+// tried again) hands it to the board, not to the next control in line: no ring shows that no Tab
+// asked for, and Space is the board's, not a menu's.
+TEST_F(KeyboardWindowTest, ABoardControlThatGoesWithTheKeyboardHandsItToTheBoard)
+{
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("tabs"));
+    QJsonObject other = agentAt("s3", "shell", "running", 800, 0, 720, 456);
+    other["project_id"] = "p2";
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456), other});
+    const auto boardHasIt = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == board()->document(); }))
+            << "the keyboard is in " << whereItIs().toStdString();
+        EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+        EXPECT_TRUE(KeyboardFollowsView::of(*store)->holds())
+            << "expected in " << KeyboardFollowsView::of(*store)->describe().toStdString();
+        // A menu that Space opens runs its own loop: it is noted and closed from in there.
+        bool opened = false;
+        QTimer::singleShot(300, window, [&] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                opened = true;
+                menu->close();
+            }
+        });
+        QTest::keyClick(handle(), Qt::Key_Space);
+        runPast(500ms);
+        EXPECT_FALSE(opened) << "Space opened a menu";
+    };
+    const auto click = [&](QWidget *widget) {
+        ASSERT_TRUE(widget && widget->isVisible());
+        QTest::mouseClick(handle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+    };
+
+    // A project tab, then Organizar › Libre: the strip goes.
+    ProjectTab *tab = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (ProjectTab *each : window->findChildren<ProjectTab *>())
+            if (each->isVisible() && each->accessibleName() == u"tienda")
+                tab = each;
+        return tab != nullptr;
+    }));
+    click(tab);
+    ASSERT_TRUE(waitUntil([&] { return store->projectFilter.peek() == std::optional<QString>("p1"); }));
+    still();
+    // The toolbar's menu runs its own loop from the press: it is chosen from in there.
+    QTimer::singleShot(0, window, [&] { choose(QStringLiteral("Libre")); });
+    click(window->toolbar()->findChild<MenuToolButton *>());
+    ASSERT_TRUE(waitUntil([&] { return !tab->isVisible(); }));
+    boardHasIt("a tab, then the free layout");
+
+    // The hidden-cards notice's "Mostrar todos": the notice goes.
+    store->setSidebarSelection(SidebarItem::project(QStringLiteral("p1")));
+    QPushButton *showAll = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QPushButton *each : window->findChildren<QPushButton *>())
+            if (each->isVisible() && each->text() == u"Mostrar todos")
+                showAll = each;
+        return showAll != nullptr;
+    }));
+    still();
+    click(showAll);
+    ASSERT_TRUE(waitUntil([&] { return !store->projectFilter.peek(); }));
+    boardHasIt("Mostrar todos");
+
+    // "Reintentar" on a runner that failed: the empty board's message goes.
+    store->setPhase(Phase::failed(QStringLiteral("No responde.")));
+    PillButton *retry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PillButton *each : window->findChildren<PillButton *>())
+            if (each->isVisible() && each->text() == u"Reintentar")
+                retry = each;
+        return retry != nullptr;
+    }));
+    click(retry);
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    still();
+    boardHasIt("Reintentar");
 }
 
 // The same, under a window manager as on a desktop and without one: a window manager decides
