@@ -11,11 +11,16 @@
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
 #include "platform/Translations.h"
+#include "sheets/LoginSheet.h"
+#include "sheets/NewAgentSections.h"
+#include "sheets/NewAgentSheet.h"
+#include "sheets/StartersSection.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
 #include "shell/InboxPage.h"
 #include "shell/MainToolbar.h"
+#include "shell/QtDesktop.h"
 #include "shell/RootView.h"
 #include "sidebar/Sidebar.h"
 #include "sidebar/SidebarHeaderViews.h"
@@ -25,12 +30,15 @@
 #include "support/WindowManager.h"
 #include "support/state/StateRunner.h"
 #include "support/walk/StandInWindowManager.h"
+#include "ui/ChipPicker.h"
 #include "ui/FocusMark.h"
 #include "ui/GhostButton.h"
 #include "ui/KeyboardFollowsView.h"
 #include "ui/MenuToolButton.h"
 #include "ui/PillButton.h"
+#include "ui/PillPicker.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -81,9 +89,9 @@ protected:
     }
 
     // The window on the state runner serving these agents, with its request log.
-    void start(const QJsonArray &agents, const QJsonArray &accounts = {})
+    void start(const QJsonArray &agents, const QJsonArray &accounts = {}, const QJsonObject &besides = {})
     {
-        const QJsonObject state{
+        QJsonObject state{
             {"snapshot",
              QJsonObject{{"projects",
                           QJsonArray{QJsonObject{{"id", "p1"}, {"name", "tienda"}, {"path", "/w"}, {"is_git", false}},
@@ -91,6 +99,8 @@ protected:
                          {"accounts", accounts},
                          {"agents", agents},
                          {"routines", QJsonArray{}}}}};
+        for (auto each = besides.begin(); each != besides.end(); ++each)
+            state.insert(each.key(), each.value());
         QFile file(m_place.filePath(QStringLiteral("state.json")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(state).toJson());
@@ -173,6 +183,26 @@ protected:
                 entry = action;
         ASSERT_TRUE(entry) << title.toStdString();
         QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    }
+
+    // The new-agent sheet, opened as the user does, with the keyboard in its order.
+    NewAgentSheet *openNewAgentSheet()
+    {
+        QTest::keyClick(handle(), Qt::Key_N, Qt::ControlModifier);
+        NewAgentSheet *sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            sheet = qobject_cast<NewAgentSheet *>(window->sheet());
+            return sheet && sheet->isActiveWindow() && sheet->orderBox()->field()->hasFocus();
+        }));
+        return sheet;
+    }
+
+    // A click in `widget`'s window, on its middle, as the user's pointer gives it.
+    static void click(QWidget *widget)
+    {
+        ASSERT_TRUE(widget && widget->isVisible());
+        QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                          widget->mapTo(widget->window(), widget->rect().center()));
     }
 
     QString log() const
@@ -459,11 +489,6 @@ TEST_F(KeyboardWindowTest, ABoardControlThatGoesWithTheKeyboardHandsItToTheBoard
         runPast(500ms);
         EXPECT_FALSE(opened) << "Space opened a menu";
     };
-    const auto click = [&](QWidget *widget) {
-        ASSERT_TRUE(widget && widget->isVisible());
-        QTest::mouseClick(handle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
-    };
-
     // A project tab, then Organizar › Libre: the strip goes.
     ProjectTab *tab = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -508,6 +533,171 @@ TEST_F(KeyboardWindowTest, ABoardControlThatGoesWithTheKeyboardHandsItToTheBoard
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
     still();
     boardHasIt("Reintentar");
+}
+
+// A control of a sheet that goes while it holds the keyboard (a saved conversation's row once
+// chosen, "Empezar de cero" once the sheet starts afresh) hands it to the sheet's first field,
+// the order, with no ring; a pick from a chip's menu leaves it there: what is typed next is the
+// order's.
+TEST_F(KeyboardWindowTest, ASheetsControlThatGoesHandsTheKeyboardToItsFirstField)
+{
+    const QJsonObject conversation{{"id", "v1"},
+                                   {"title", "Arreglar el reembolso"},
+                                   {"updated_at", 1796999400},
+                                   {"prompts", 14},
+                                   {"project_id", "p1"},
+                                   {"kind", "claude"},
+                                   {"account_id", "c1"}};
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)},
+          QJsonArray{QJsonObject{{"id", "c1"},
+                                 {"label", "Trabajo"},
+                                 {"color", "#10b981"},
+                                 {"provider", "claude"},
+                                 {"auth", QJsonObject{{"logged_in", true}, {"email", "ana@example.com"}}},
+                                 {"limits", QJsonObject{}},
+                                 {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}}},
+          QJsonObject{{"sessions", QJsonArray{conversation}}});
+    NewAgentSheet *sheet = openNewAgentSheet();
+    ASSERT_TRUE(sheet);
+    OrderField *order = sheet->orderBox()->field();
+    const auto orderTakes = [&](char key, const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(waitUntil([&] { return sheet->isActiveWindow(); }));
+        EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+        const QString before = order->toPlainText();
+        QTest::keyClick(sheet->windowHandle(), key);
+        EXPECT_EQ(order->toPlainText(), before + QChar::fromLatin1(key))
+            << "the keyboard is in " << whereItIs().toStdString();
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Backspace);
+    };
+
+    // A pick from the effort chip's menu, which runs its own loop from the press.
+    ChipPicker *effort = sheet->orderBox()->effortChip();
+    ASSERT_TRUE(waitUntil([&] { return effort->isVisible(); }));
+    QTimer::singleShot(0, window, [&] {
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+        for (QAction *entry : menu->actions())
+            if (entry->isEnabled() && !entry->isSeparator() && !entry->isChecked()) {
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+                return;
+            }
+        menu->close();
+    });
+    click(effort);
+    orderTakes('e', "a pick from a chip");
+
+    // A saved conversation's row, then "Empezar de cero".
+    QAbstractButton *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton *each : sheet->starters()->findChildren<QAbstractButton *>())
+            if (each->isVisible() && !sheet->starters()->banner()->isAncestorOf(each))
+                row = each;
+        return row != nullptr;
+    }));
+    click(row);
+    ASSERT_TRUE(waitUntil([&] { return sheet->model().resuming().has_value(); }));
+    orderTakes('r', "a conversation chosen");
+    QAbstractButton *fresh = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton *each : sheet->starters()->banner()->findChildren<QAbstractButton *>())
+            if (each->isVisible() && each->text() == u"Empezar de cero")
+                fresh = each;
+        return fresh != nullptr;
+    }));
+    click(fresh);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->model().resuming().has_value(); }));
+    orderTakes('f', "Empezar de cero");
+}
+
+// Back from signing an account in over the new-agent sheet, its order has the keyboard again:
+// "Iniciar sesión", which went while the sign-in was in front, leaves it to the order, not to
+// whatever comes first in the sheet.
+TEST_F(KeyboardWindowTest, BackFromSigningInTheOrderHasTheKeyboard)
+{
+    const auto account = [](const char *id, const char *provider, bool in) {
+        return QJsonObject{{"id", id},
+                           {"label", id},
+                           {"color", "#10b981"},
+                           {"provider", provider},
+                           {"auth", QJsonObject{{"logged_in", in}}},
+                           {"limits", QJsonObject{}},
+                           {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}};
+    };
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)},
+          QJsonArray{account("c1", "claude", true), account("x1", "codex", false)});
+    NewAgentSheet *sheet = openNewAgentSheet();
+    ASSERT_TRUE(sheet);
+    PillPicker *kinds = sheet->kindPicker();
+    for (int segment = 0; segment < 4 && sheet->model().kind() != Agent::Kind::codex; ++segment)
+        QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->segmentRect(segment).center().toPoint());
+    ASSERT_EQ(sheet->model().kind(), Agent::Kind::codex);
+    PillButton *signIn = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PillButton *each : sheet->signInRow()->findChildren<PillButton *>())
+            if (each->isVisible() && each->text() == u"Iniciar sesión")
+                signIn = each;
+        return signIn != nullptr;
+    }));
+    click(signIn);
+    LoginSheet *login = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (login = qobject_cast<LoginSheet *>(window->sheet())) && login->isActiveWindow(); }));
+    // The runner signs the account in once a code and Return reach its terminal.
+    ASSERT_TRUE(waitUntil(
+        [&] { return login->terminal()->hasFocus() && runner.terminalClientCount(QStringLiteral("login-x1")) > 0; }));
+    for (const char key : {'1', '2', '3', '4'})
+        QTest::keyClick(login->windowHandle(), key);
+    QTest::keyClick(login->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return login->doneButton()->text() == u"Listo"; }));
+    click(login->doneButton());
+
+    ASSERT_TRUE(waitUntil([&] { return window->sheet() == sheet && sheet->isActiveWindow(); }));
+    QTest::keyClick(sheet->windowHandle(), 'h');
+    EXPECT_EQ(sheet->orderBox()->field()->toPlainText(), QStringLiteral("h"))
+        << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+}
+
+// Removing a server in the settings leaves the keyboard in the pane, in its first field, not on
+// the first section of the rail.
+TEST_F(KeyboardWindowTest, RemovingAServerLeavesTheKeyboardInThePane)
+{
+    // The question comes as the desktop asks it, over the settings window.
+    ownDesktop = std::make_shared<QtDesktop>();
+    restart();
+    addServer(QStringLiteral("https://taller.lan"), QStringLiteral("k1"), QStringLiteral("Taller"));
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("servers"));
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)});
+    QTest::keyClick(handle(), Qt::Key_Comma, Qt::ControlModifier);
+    QWidget *settings = app->openWindow(QStringLiteral("settings"));
+    ASSERT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
+    PillButton *forget = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PillButton *each : settings->findChildren<PillButton *>())
+            if (each->isVisible() && each->text() == u"Quitar…")
+                forget = each;
+        return forget != nullptr;
+    }));
+    click(forget);
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *asking = QApplication::activeModalWidget();
+        if (!asking)
+            return false;
+        for (QPushButton *each : asking->findChildren<QPushButton *>())
+            if (each->isVisible() && each->text() == u"Quitar servidor")
+                confirm = each;
+        return confirm != nullptr && asking->isActiveWindow();
+    }));
+    click(confirm);
+    ASSERT_TRUE(waitUntil([&] { return store->servers.peek().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return settings->isActiveWindow() && !QApplication::activeModalWidget(); }));
+    runQueued();
+    auto *name = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    EXPECT_TRUE(name && name->placeholderText() == u"Mi servidor")
+        << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
 }
 
 // The same, under a window manager as on a desktop and without one: a window manager decides
