@@ -10,6 +10,7 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -107,6 +108,9 @@ void InboxPage::addCards(QVBoxLayout *into, std::optional<qsizetype> markedIndex
         auto *card = new InboxCard(m_store, m_lists.waiting[i], marked);
         if (marked)
             m_marked = card;
+        // An answer given from a button Tab reached hands the keyboard back to the list: what
+        // comes next (an alert that it failed, the next request) is the list's to move through.
+        connect(card, &InboxCard::answered, this, [this] { setFocus(Qt::OtherFocusReason); });
         into->addWidget(card);
     }
     if (!m_lists.failed.isEmpty()) {
@@ -118,6 +122,7 @@ void InboxPage::addCards(QVBoxLayout *into, std::optional<qsizetype> markedIndex
         QPushButton *allSeen = nullptr;
         if (fresh >= 2) {
             allSeen = quietButton(tr("Marcar todo como revisado"), QFont::Medium);
+            allSeen->setFocusPolicy(Qt::TabFocus);
             connect(allSeen, &QPushButton::clicked, this, [this] { m_store.markAllSeen(); });
         }
         addSectionTitle(into, tr("Para revisar"), allSeen);
@@ -212,6 +217,13 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // On a button Tab reached, Return presses it, as Space does, rather than opening the
+        // marked card.
+        if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            button && isAncestorOf(button)) {
+            button->animateClick();
+            return;
+        }
         if (m_mark.settle(m_lists.waiting)) {
             m_store.focus(*m_mark.agentID());
             return;

@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -698,6 +699,72 @@ TEST_F(KeyboardWindowTest, RemovingAServerLeavesTheKeyboardInThePane)
     EXPECT_TRUE(name && name->placeholderText() == u"Mi servidor")
         << "the keyboard is in " << whereItIs().toStdString();
     EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+}
+
+// The inbox's buttons answer the keyboard as buttons: Return presses the one Tab reached rather
+// than opening the marked card, and once an answer ends in an alert, the keyboard is back in the
+// list, where the arrows move the mark and Ctrl+Return answers the marked card; a click on a
+// button leaves it there too.
+TEST_F(KeyboardWindowTest, TheInboxsButtonsTakeReturnAndGiveTheKeyboardBackToTheList)
+{
+    QJsonObject second = waitingAgent("w2");
+    second["x"] = 700;
+    // The runner refuses w1's answers, as one that is asked too often.
+    start(QJsonArray{waitingAgent("w1"), second}, {},
+          QJsonObject{{"faults",
+                       QJsonArray{QJsonObject{{"method", "POST"},
+                                              {"path", "api/agents/w1/permission"},
+                                              {"status", 429},
+                                              {"error", "Demasiadas respuestas seguidas."}}}}});
+    store->setPage(Page::inbox);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->hasFocus(); }));
+    ASSERT_TRUE(inbox->markedCard());
+    ASSERT_EQ(inbox->markedCard()->agent().id, QStringLiteral("w1"));
+    const auto answered = [&](const char *agent, const char *decision) {
+        return waitUntil([&] {
+            return log().contains(QStringLiteral("POST /api/agents/%1/permission").arg(QLatin1String(agent)))
+                && log().contains(QStringLiteral("\"decision\":\"%1\"").arg(QLatin1String(decision)));
+        });
+    };
+    const auto alertGoes = [&] {
+        QMessageBox *alert = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (alert = window->problemAlert()) && alert->isActiveWindow(); }));
+        if (alert)
+            click(alert->buttons().value(0));
+        EXPECT_TRUE(waitUntil([&] { return !window->problemAlert() && window->isActiveWindow(); }));
+    };
+    const auto listHasIt = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(waitUntil([&] { return inbox->hasFocus(); })) << "the keyboard is in " << whereItIs().toStdString();
+        EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+    };
+
+    // Tab to "Permitir en esta sesión", then Return.
+    QAbstractButton *always = nullptr;
+    for (int tab = 0; tab < 12 && !always; ++tab) {
+        QTest::keyClick(handle(), Qt::Key_Tab);
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (button && button->text() == u"Permitir en esta sesión")
+            always = button;
+    }
+    ASSERT_TRUE(always) << "Tab reaches the button";
+    QTest::keyClick(handle(), Qt::Key_Return);
+    ASSERT_EQ(store->page.peek(), Page::inbox) << "Return opened the marked card";
+    EXPECT_TRUE(answered("w1", "always")) << "Return did not press the button";
+    alertGoes();
+    listHasIt("Return on a button, then an alert");
+
+    // A click on "Permitir", which ends in an alert.
+    click(inbox->markedCard()->allowButton());
+    EXPECT_TRUE(answered("w1", "allow"));
+    alertGoes();
+    listHasIt("a click, then an alert");
+    QTest::keyClick(handle(), Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->agent().id == u"w2"; }))
+        << "the arrows did not move the mark";
+    QTest::keyClick(handle(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(answered("w2", "allow")) << "Ctrl+Return did not answer the marked card";
 }
 
 // The same, under a window manager as on a desktop and without one: a window manager decides
