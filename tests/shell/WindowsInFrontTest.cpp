@@ -6,6 +6,8 @@
 #include "board/BoardCanvas.h"
 #include "card/CardWidget.h"
 #include "platform/FolderChooser.h"
+#include "sheets/NewAgentSections.h"
+#include "sheets/NewAgentSheet.h"
 #include "shell/CorvaneApp.h"
 #include "shell/MenuBarContent.h"
 #include "shell/QtDesktop.h"
@@ -353,6 +355,93 @@ protected:
         checkNewAgentSheet("a sign-in");
     }
 };
+
+// A sheet stays inside its window and the screen, its buttons in sight, under a window manager:
+// when it grows ("Opciones" of the new-agent sheet, in a short window at the screen's foot, as a
+// 1280 × 720 screen's whole height is), and when its window shrinks or moves under it (the
+// first-run sheet, the new-agent sheet).
+class SheetsInsideTest : public SheetsOverTheirWindowTest {
+protected:
+    // Whether `sheet` and its buttons lie inside its window and the screen, as the display shows.
+    ::testing::AssertionResult inside(const QWidget *sheet) const
+    {
+        const QRect shown = WindowManager::frame(sheet);
+        const QRect under = WindowManager::frame(window);
+        const QRect area = window->screen()->availableGeometry();
+        if (!under.contains(shown))
+            return ::testing::AssertionFailure()
+                << "the sheet " << where(shown) << " leaves its window " << where(under);
+        if (!area.contains(shown))
+            return ::testing::AssertionFailure()
+                << "the sheet " << where(shown) << " leaves the screen " << where(area);
+        for (const QPushButton *button : sheet->findChildren<QPushButton *>()) {
+            const QRect at(button->mapToGlobal(QPoint()), button->size());
+            if (button->isVisible() && !area.contains(at))
+                return ::testing::AssertionFailure()
+                    << "«" << button->text().toStdString() << "» " << where(at) << " lies off the screen";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A picture of the screen: the sheets are windows of their own.
+    void screenWithSheets(const QString &name) const
+    {
+        EXPECT_TRUE(waitUntilStill());
+        EXPECT_TRUE(window->screen()->grabWindow(0).save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name
+                                                         + QStringLiteral(".png")));
+    }
+
+    // Puts the window, `size` large, `where` on the screen, and waits for the manager to show it so.
+    void placeWindow(QSize size, QPoint at)
+    {
+        window->resize(size);
+        window->move(at);
+        EXPECT_TRUE(waitUntil([&] {
+            const QRect frame = WindowManager::frame(window);
+            return window->size() == size && frame.topLeft() == at;
+        })) << where(WindowManager::frame(window));
+        EXPECT_TRUE(waitUntilStill());
+    }
+};
+
+TEST_F(SheetsInsideTest, ASheetStaysInsideItsWindowAndTheScreen)
+{
+    ASSERT_TRUE(manager.emplace().started());
+    QTemporaryDir folder;
+    const auto app = startApp();
+    addTerminal(folder);
+    const QRect area = window->screen()->availableGeometry();
+    // At the screen's foot: a sheet that hangs below its window leaves the screen there too.
+    const QSize small(1280, 620);
+    const int decorations = window->frameGeometry().height() - window->height();
+    placeWindow(small, QPoint(area.left() + 40, area.bottom() + 1 - small.height() - decorations));
+
+    auto *sheet = qobject_cast<NewAgentSheet *>(openNewAgentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << inside(sheet).message();
+    QTest::mouseClick(sheet->options()->disclosure(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet->options()->box()->isVisible(); }));
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << "grown: " << inside(sheet).message();
+    screenWithSheets(QStringLiteral("front-sheet-grown"));
+
+    // The window moves under the sheet.
+    placeWindow(small, QPoint(area.left() + 200, area.top() + 60));
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << "moved: " << inside(sheet).message();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !window->sheet(); }));
+
+    // The first-run sheet, over a large window that shrinks under it.
+    placeWindow(QSize(1400, 900), area.topLeft() + QPoint(40, 40));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QDialog *welcome = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (welcome = sheetShown()) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(welcome)); }, 2s)) << inside(welcome).message();
+    placeWindow(QSize(1280, 720), area.topLeft() + QPoint(40, 40));
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(welcome)); }, 2s)) << "shrunk: " << inside(welcome).message();
+    screenWithSheets(QStringLiteral("front-sheet-shrunk-window"));
+    welcome->reject();
+}
 
 TEST_F(SheetsOverTheirWindowTest, WithoutAWindowManager)
 {
