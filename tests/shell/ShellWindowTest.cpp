@@ -15,6 +15,7 @@
 #include "mascot/ZozevEditor.h"
 #include "overview/AppearancePopover.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewHeader.h"
 #include "overview/OverviewView.h"
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
@@ -484,6 +485,47 @@ TEST_F(ShellWindowTest, TheOverviewAndThePeekLieOverTheBoardBesideTheSidebar)
     PeekPanel *peek = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (peek = window->findChild<PeekPanel *>()) && peek->isVisible(); }));
     insideTheDetail(peek);
+}
+
+// The overview's key hints show in a window 1280 wide, an ordinary size, with five chips of
+// counts of two digits or three.
+TEST_F(ShellWindowTest, TheOverviewsKeyHintsShowInAWindow1280Wide)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    const auto board = [](int count) {
+        const char *statuses[] = {"needs_you", "working", "ready", "stopped"};
+        QJsonArray agents;
+        for (int i = 0; i < count; ++i)
+            agents.append(QJsonObject{{"id", QStringLiteral("a%1").arg(i)},
+                                      {"name", QStringLiteral("Agente %1").arg(i)},
+                                      {"kind", "claude"},
+                                      {"project_id", "p1"},
+                                      {"cwd", "/w"},
+                                      {"status", statuses[i % 4]},
+                                      {"x", (i % 20) * 120},
+                                      {"y", (i / 20) * 120},
+                                      {"w", 100},
+                                      {"h", 100}});
+        QJsonObject state = waitingState(false);
+        state["agents"] = agents;
+        return state;
+    };
+    store->setOverview(true);
+    OverviewHeader *header = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (header = window->findChild<OverviewHeader *>()) && header->isVisible(); }));
+    for (const int count : {17, 500}) {
+        SCOPED_TRACE(count);
+        runner.pushSnapshot(board(count));
+        ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == count; }));
+        window->resize(1280, 720);
+        ASSERT_TRUE(waitUntil([&] { return header->chips().size() == 5 && window->width() == 1280; }));
+        runQueued();
+        EXPECT_FALSE(header->keyHints().isNull()) << "at a header " << header->width() << " wide";
+        EXPECT_LE(header->searchField().right() + 12, header->keyHints().left());
+        saveScreen(window, QStringLiteral("overview-hints-1280-%1").arg(count));
+    }
 }
 
 // Five saved conversations of two projects, one of them held open by the waiting agent.
