@@ -588,6 +588,16 @@ TEST_F(KeyboardWindowTest, ASheetsControlThatGoesHandsTheKeyboardToItsFirstField
     click(effort);
     orderTakes('e', "a pick from a chip");
 
+    // "Opciones" opened, and another kind chosen and back.
+    click(sheet->options()->disclosure());
+    ASSERT_TRUE(waitUntil([&] { return sheet->options()->box()->isVisible(); }));
+    orderTakes('o', "Opciones");
+    PillPicker *kinds = sheet->kindPicker();
+    QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->segmentRect(1).center().toPoint());
+    QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->segmentRect(0).center().toPoint());
+    ASSERT_EQ(sheet->model().kind(), Agent::Kind::claude);
+    orderTakes('k', "a kind chosen");
+
     // A saved conversation's row, then "Empezar de cero".
     QAbstractButton *row = nullptr;
     ASSERT_TRUE(waitUntil([&] {
