@@ -237,10 +237,11 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
 void InboxPage::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
-    // The user coming to the page finds the mark in sight.
+    // The user coming to the page finds the mark in sight, once the page has the size it shows
+    // at: a page shown for the first time takes it only after this.
     if (!event->spontaneous())
         m_followMark = true;
-    followMark();
+    QMetaObject::invokeMethod(this, &InboxPage::followMark, Qt::QueuedConnection);
     // The page takes the keys when the user comes to it, not when its window comes back from
     // minimised with the keyboard somewhere on it. The sidebar keeps the keys for a moment while
     // the user moves through it.

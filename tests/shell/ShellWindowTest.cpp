@@ -487,6 +487,47 @@ TEST_F(ShellWindowTest, TheOverviewAndThePeekLieOverTheBoardBesideTheSidebar)
     insideTheDetail(peek);
 }
 
+// The inbox shown for the first time in a window smaller than the one it was made for has its
+// mark in sight: the page follows the mark once it has the size it shows at.
+TEST_F(ShellWindowTest, TheInboxShownFirstInASmallWindowHasItsMarkInSight)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    QJsonArray agents;
+    for (int i = 0; i < 7; ++i)
+        agents.append(QJsonObject{
+            {"id", QStringLiteral("w%1").arg(i)},
+            {"name", QStringLiteral("Agente %1").arg(i)},
+            {"kind", "claude"},
+            {"project_id", "p1"},
+            {"cwd", "/w"},
+            {"status", "needs_you"},
+            {"permissions",
+             QJsonArray{QJsonObject{
+                 {"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}}}},
+            {"x", i * 120},
+            {"y", 0},
+            {"w", 100},
+            {"h", 100}});
+    QJsonObject state = waitingState(true);
+    state["agents"] = agents;
+    runner.pushSnapshot(state);
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == 7; }));
+    window->resize(1100, 640);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(1100, 640); }));
+    runQueued();
+    store->setPage(Page::inbox);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return inbox->markedCard() != nullptr; }));
+    EXPECT_TRUE(waitUntilStill());
+    const InboxCard *marked = inbox->markedCard();
+    const QRect shown(marked->mapTo(inbox->viewport(), QPoint()), marked->size());
+    EXPECT_TRUE(inbox->viewport()->rect().contains(shown))
+        << "the marked card lies at " << shown.y() << " of a page " << inbox->viewport()->height() << " tall";
+}
+
 // The overview's key hints show in a window 1280 wide, an ordinary size, with five chips of
 // counts of two digits or three.
 TEST_F(ShellWindowTest, TheOverviewsKeyHintsShowInAWindow1280Wide)
