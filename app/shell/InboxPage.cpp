@@ -157,14 +157,24 @@ bool InboxPage::markInSight() const
 
 void InboxPage::followMark()
 {
-    // A page out of sight has no size to scroll in yet: it follows once shown.
-    if (!m_followMark || !m_marked || !isVisible())
+    // A page out of sight has no size to scroll in yet: it follows once shown. New content, or a
+    // new size, gives the cards their places (their texts wrapped to the page's width) only once
+    // the layouts have run: the page scrolls to the mark on the next turn.
+    if (!m_followMark || !m_marked || !isVisible() || m_scrollAsked)
         return;
-    m_followMark = false;
-    // The new content has its size, not yet its cards' places.
-    if (QLayout *layout = m_column->layout())
-        layout->activate();
-    ensureWidgetVisible(m_marked, 0, Space::xxxl);
+    m_scrollAsked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollAsked = false;
+            if (!m_followMark || !m_marked || !isVisible())
+                return;
+            m_followMark = false;
+            if (QLayout *layout = m_column->layout())
+                layout->activate();
+            ensureWidgetVisible(m_marked, 0, Space::xxxl);
+        },
+        Qt::QueuedConnection);
 }
 
 void InboxPage::fadeIn(QWidget *content)
@@ -234,14 +244,23 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void InboxPage::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    // The window changes its size under the page: the mark stays in sight.
+    if (m_marked) {
+        m_followMark = true;
+        followMark();
+    }
+}
+
 void InboxPage::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
-    // The user coming to the page finds the mark in sight, once the page has the size it shows
-    // at: a page shown for the first time takes it only after this.
+    // The user coming to the page finds the mark in sight.
     if (!event->spontaneous())
         m_followMark = true;
-    QMetaObject::invokeMethod(this, &InboxPage::followMark, Qt::QueuedConnection);
+    followMark();
     // The page takes the keys when the user comes to it, not when its window comes back from
     // minimised with the keyboard somewhere on it. The sidebar keeps the keys for a moment while
     // the user moves through it.
