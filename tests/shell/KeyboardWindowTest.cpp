@@ -777,6 +777,30 @@ TEST_F(KeyboardWindowTest, TheInboxsButtonsTakeReturnAndGiveTheKeyboardBackToThe
     EXPECT_TRUE(answered("w2", "allow")) << "Ctrl+Return did not answer the marked card";
 }
 
+// A server chosen in the connection picker leaves the keyboard where it was: on the inbox, the
+// arrows go on moving its mark rather than ringing the page's buttons one after another.
+TEST_F(KeyboardWindowTest, ChoosingAServerLeavesTheKeyboardWhereItWas)
+{
+    QJsonObject second = waitingAgent("w2");
+    second["x"] = 700;
+    start(QJsonArray{waitingAgent("w1"), second});
+    store->setPage(Page::inbox);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->hasFocus(); }));
+    QTest::keyClick(handle(), Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->agent().id == u"w2"; }));
+
+    // The picker's menu runs its own loop from the press: the server is chosen from in there.
+    QTimer::singleShot(0, window, [&] { choose(QStringLiteral("Remoto")); });
+    click(window->findChild<ConnectionPicker *>());
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    EXPECT_TRUE(waitUntil([&] { return inbox->hasFocus(); })) << "the keyboard is in " << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->agent().id == u"w1"; }))
+        << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+}
+
 // The same, under a window manager as on a desktop and without one: a window manager decides
 // itself which window is active once a sheet goes, and when.
 class KeyboardUnderAWindowManagerTest : public KeyboardWindowTest, public ::testing::WithParamInterface<bool> {
