@@ -41,8 +41,13 @@ void BoardOverlays::showPalette()
     if (m_palette)
         return;
     m_palette = new CommandPalette(m_store, m_window);
-    // Let go at once, so that another may open while this one leaves; it deletes itself once out.
-    connect(m_palette, &CommandPalette::closed, this, [this] { m_palette.clear(); });
+    // Let go at once, so that another may open while this one leaves; it deletes itself once out,
+    // and gives the keyboard back as it starts to leave.
+    connect(m_palette, &CommandPalette::closed, this, [this] {
+        if (KeyboardFollowsView *keyboard = KeyboardFollowsView::of(m_store))
+            keyboard->release(m_palette);
+        m_palette.clear();
+    });
     place(m_palette);
     lendKeyboard(m_palette);
     m_palette->show();

@@ -135,31 +135,47 @@ OverviewHeader::Arrangement OverviewHeader::arranged(qreal width) const
     const qreal content = 11 + 6 + QFontMetricsF(Painting::font(13)).horizontalAdvance(shown)
         + (m_query.isEmpty() ? 0 : 6 + 13);
     const qreal fieldWanted = std::clamp(content + 20, leastField, 240.0);
-    // In a narrow window the key hints give way first, then the search field down to its least
-    // width; then the chips take a second row. A chip that holds agents never goes: it is the
-    // only way to its filter.
+    // As the row narrows, a query gives way first, down to the field's least width (its hint is
+    // never cut); then the chips take more rows, the field and the key hints keeping the first
+    // row's right end; the hints give way only where the first chip, the field and they no longer
+    // fit on one row, at the smallest sizes. A chip that holds agents never goes: it is the only
+    // way to its filter.
+    const qreal hints = hintsWidth();
+    const qreal fieldLeast = m_query.isEmpty() ? fieldWanted : leastField;
+    const bool hintsFit = wanted.first().second + 12 + fieldLeast + 12 + hints <= width;
+    // The first row's room for chips, beside the field at its least width and the hints.
+    const qreal firstRow = hintsFit ? width - (12 + fieldLeast + 12 + hints) : width;
     qreal x = 0;
     qreal top = 0;
+    qreal firstRowRight = 0;
     for (const auto &[filter, w] : wanted) {
-        if (x > 0 && x + w > width) {
+        if (x > 0 && x + w > (top == 0 ? firstRow : width)) {
             x = 0;
             top += rowHeight + rowGap;
         }
         out.chips.append({filter, QRectF(x, top, w, rowHeight)});
         x += w + 6;
+        if (top == 0)
+            firstRowRight = x - 6;
     }
-    const qreal chipsRight = x - 6;
-    if (chipsRight + 12 + leastField > width)
-        top += rowHeight + rowGap; // the field on a row of its own
-    const bool oneRow = top == 0;
-    const bool hintsFit = oneRow && chipsRight + 12 + fieldWanted + 12 + hintsWidth() <= width;
-    out.hints = hintsFit ? QRectF(width - hintsWidth(), 0, hintsWidth(), rowHeight) : QRectF();
-    const qreal fieldRight = hintsFit ? out.hints.left() - 12 : width;
-    const qreal fieldLeftmost = out.chips.last().second.top() == top ? chipsRight + 12 : 0;
-    const qreal fieldWidth = std::clamp(fieldRight - fieldLeftmost, std::min(leastField, width), fieldWanted);
-    out.field = QRectF(fieldRight - fieldWidth, top, fieldWidth, rowHeight);
-    out.clear = m_query.isEmpty() ? QRectF() : QRectF(out.field.right() - 10 - 13, top + (rowHeight - 13) / 2, 13, 13);
-    out.height = int(top + rowHeight);
+    if (hintsFit) {
+        out.hints = QRectF(width - hints, 0, hints, rowHeight);
+        const qreal fieldRight = out.hints.left() - 12;
+        const qreal fieldWidth = std::clamp(fieldRight - (firstRowRight + 12), fieldLeast, fieldWanted);
+        out.field = QRectF(fieldRight - fieldWidth, 0, fieldWidth, rowHeight);
+    } else {
+        const qreal chipsRight = x - 6;
+        // After the last chip, or on a row of its own.
+        const bool ownRow = chipsRight + 12 + leastField > width;
+        const qreal fieldTop = ownRow ? top + rowHeight + rowGap : top;
+        const qreal fieldWidth = std::clamp(width - (ownRow ? 0 : chipsRight + 12), std::min(leastField, width),
+                                            fieldWanted);
+        out.field = QRectF(width - fieldWidth, fieldTop, fieldWidth, rowHeight);
+    }
+    const qreal fieldTop = out.field.top();
+    out.clear = m_query.isEmpty() ? QRectF()
+                                  : QRectF(out.field.right() - 10 - 13, fieldTop + (rowHeight - 13) / 2, 13, 13);
+    out.height = int(std::max(top, fieldTop) + rowHeight);
     return out;
 }
 

@@ -9,8 +9,8 @@ namespace corvane {
 
 // The overview's header row: one chip per status filter with its count (a chip other than
 // "Todos" with no agent is left out), the search text the keys type with a button that
-// clears it, and the key hints. Where the chips and the field do not fit on one row, the hints
-// go and the chips take more rows.
+// clears it, and the key hints. Where they do not fit on one row, a long query narrows, then the
+// chips take more rows; the hints go only at the smallest sizes.
 class OverviewHeader : public QWidget {
     Q_OBJECT
 public:

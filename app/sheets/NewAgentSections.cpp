@@ -419,7 +419,8 @@ public:
     {
         setFixedHeight(30);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::StrongFocus);
+        // A click opens or closes without taking the keyboard from the order; Tab reaches it.
+        setFocusPolicy(Qt::TabFocus);
         FocusMark::setShape(this, {FocusMark::capsule, {}});
         setText(tr("Opciones"));
         HandCursor::install(this);

@@ -188,6 +188,8 @@ void NewAgentSheet::refresh()
         delete m_kinds;
         m_kindOptions = kinds;
         m_kinds = new PillPicker(std::move(kinds));
+        // A kind chosen with a click leaves the keyboard where the user types; Tab reaches it.
+        m_kinds->setFocusPolicy(Qt::TabFocus);
         m_kindHolder->layout()->addWidget(m_kinds);
         connect(m_kinds, &PillPicker::activated, this, [this](const QVariant &value) { chooseKind(kindOf(value)); });
     }

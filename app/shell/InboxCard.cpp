@@ -14,6 +14,7 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -133,6 +134,10 @@ void InboxCard::rebuild()
         column->addWidget(paragraph(*text, m_model.middleLines()));
     if (QWidget *row = links())
         column->addWidget(row);
+    // A click on a button leaves the keyboard with the list around the card, where the arrows
+    // move the mark; Tab still reaches every button.
+    for (QAbstractButton *button : m_body->findChildren<QAbstractButton *>())
+        button->setFocusPolicy(Qt::TabFocus);
     m_layout->addWidget(m_body);
     update();
 }
@@ -231,6 +236,7 @@ void InboxCard::answer(const QString &decision)
     // The question this card shows, never whatever the agent asks by the time of the press.
     if (m_model.question)
         m_store.answer(m_agent.id, m_model.question->id, decision, std::nullopt, std::nullopt);
+    emit answered();
 }
 
 QWidget *InboxCard::links()

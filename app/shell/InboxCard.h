@@ -29,6 +29,10 @@ public:
     // The "Permitir" button of an answerable card (Ctrl+↩ while marked); null otherwise.
     QPushButton *allowButton() const { return m_allow; }
 
+signals:
+    // One of the three answers was pressed.
+    void answered();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -10,6 +10,7 @@
 #include "ui/Theme.h"
 #include "ui/ToneLabel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -107,6 +108,9 @@ void InboxPage::addCards(QVBoxLayout *into, std::optional<qsizetype> markedIndex
         auto *card = new InboxCard(m_store, m_lists.waiting[i], marked);
         if (marked)
             m_marked = card;
+        // An answer given from a button Tab reached hands the keyboard back to the list: what
+        // comes next (an alert that it failed, the next request) is the list's to move through.
+        connect(card, &InboxCard::answered, this, [this] { setFocus(Qt::OtherFocusReason); });
         into->addWidget(card);
     }
     if (!m_lists.failed.isEmpty()) {
@@ -118,6 +122,7 @@ void InboxPage::addCards(QVBoxLayout *into, std::optional<qsizetype> markedIndex
         QPushButton *allSeen = nullptr;
         if (fresh >= 2) {
             allSeen = quietButton(tr("Marcar todo como revisado"), QFont::Medium);
+            allSeen->setFocusPolicy(Qt::TabFocus);
             connect(allSeen, &QPushButton::clicked, this, [this] { m_store.markAllSeen(); });
         }
         addSectionTitle(into, tr("Para revisar"), allSeen);
@@ -152,14 +157,24 @@ bool InboxPage::markInSight() const
 
 void InboxPage::followMark()
 {
-    // A page out of sight has no size to scroll in yet: it follows once shown.
-    if (!m_followMark || !m_marked || !isVisible())
+    // A page out of sight has no size to scroll in yet: it follows once shown. New content, or a
+    // new size, gives the cards their places (their texts wrapped to the page's width) only once
+    // the layouts have run: the page scrolls to the mark on the next turn.
+    if (!m_followMark || !m_marked || !isVisible() || m_scrollAsked)
         return;
-    m_followMark = false;
-    // The new content has its size, not yet its cards' places.
-    if (QLayout *layout = m_column->layout())
-        layout->activate();
-    ensureWidgetVisible(m_marked, 0, Space::xxxl);
+    m_scrollAsked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollAsked = false;
+            if (!m_followMark || !m_marked || !isVisible())
+                return;
+            m_followMark = false;
+            if (QLayout *layout = m_column->layout())
+                layout->activate();
+            ensureWidgetVisible(m_marked, 0, Space::xxxl);
+        },
+        Qt::QueuedConnection);
 }
 
 void InboxPage::fadeIn(QWidget *content)
@@ -212,6 +227,13 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // On a button Tab reached, Return presses it, as Space does, rather than opening the
+        // marked card.
+        if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            button && isAncestorOf(button)) {
+            button->animateClick();
+            return;
+        }
         if (m_mark.settle(m_lists.waiting)) {
             m_store.focus(*m_mark.agentID());
             return;
@@ -219,6 +241,16 @@ void InboxPage::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     default: QScrollArea::keyPressEvent(event);
+    }
+}
+
+void InboxPage::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    // The window changes its size under the page: the mark stays in sight.
+    if (m_marked) {
+        m_followMark = true;
+        followMark();
     }
 }
 

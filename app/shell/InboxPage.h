@@ -32,6 +32,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -43,7 +44,7 @@ private:
     void showContent(QWidget *page, bool fade);
     // Whether the marked card lies wholly in the view.
     bool markInSight() const;
-    // Scrolls the marked card into sight.
+    // Scrolls the marked card into sight, on the next turn.
     void followMark();
     void fadeIn(QWidget *content);
     void addSectionTitle(QVBoxLayout *into, const QString &title, QWidget *trailing = nullptr);
@@ -59,6 +60,8 @@ private:
     // with its list, or the user came to the page: the page follows it once shown, so what
     // Ctrl+Return answers is always in sight.
     bool m_followMark = false;
+    // The scroll to the mark waits for the next turn.
+    bool m_scrollAsked = false;
     UpdateTracker m_tracker;
 };
 

@@ -86,6 +86,9 @@ ConnectionPicker::ConnectionPicker(Store &store, QWidget *parent) : HoverButton(
 {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(42);
+    // A server chosen with a click leaves the keyboard where it was (the inbox's list, the
+    // board): the arrows typed next are theirs. Tab still reaches the picker.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu *list = menu();
         list->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,13 @@ bool Navigation::inFolder(const std::optional<QString> &agentFolder, const QStri
     return agentFolder && (*agentFolder == folder || agentFolder->startsWith(folder + QLatin1Char('/')));
 }
 
+void Navigation::setPage(Page page)
+{
+    if (page != Page::board)
+        m_peekID.set(std::nullopt);
+    m_page.set(page);
+}
+
 void Navigation::showBoard()
 {
     m_page.set(Page::board);

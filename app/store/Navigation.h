@@ -33,7 +33,9 @@ public:
     const Observed<int> &orderFocus() const { return m_orderFocus; }
     const Observed<SidebarVisibility> &sidebar() const { return m_sidebar; }
 
-    void setPage(Page page) { m_page.set(page); }
+    // Another page closes the peek: it shows over the board alone, and left open out of sight it
+    // would take the next Escape meant for the page.
+    void setPage(Page page);
     void setReturnPage(std::optional<Page> page) { m_returnPage.set(std::move(page)); }
     void setOverview(bool overview) { m_overview.set(overview); }
     void setProjectFilter(std::optional<QString> id) { m_projectFilter.set(std::move(id)); }

@@ -47,7 +47,9 @@ ChipPicker::ChipPicker(QString symbol, bool quiet, std::optional<int> longest, Q
                            quiet ? BUI::soft : BUI::softHover))
 {
     setFont(labelFont());
-    setFocusPolicy(Qt::StrongFocus);
+    // A click picks without taking the keyboard from the field being typed in: what is typed
+    // after a pick goes on there. Tab still reaches the chip.
+    setFocusPolicy(Qt::TabFocus);
     FocusMark::setShape(this, {FocusMark::capsule, {}});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Return in a sheet is its main action's, never a chip's that once had focus.

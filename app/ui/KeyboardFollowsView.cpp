@@ -123,6 +123,15 @@ void KeyboardFollowsView::lend(QWidget *overlay)
         m_overlays.append(overlay);
 }
 
+void KeyboardFollowsView::release(QWidget *overlay)
+{
+    m_overlays.removeAll(overlay);
+    m_overlays.removeAll(nullptr);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == overlay || overlay->isAncestorOf(focus))
+        giveBack();
+}
+
 QWidget *KeyboardFollowsView::overlay() const
 {
     for (auto it = m_overlays.crbegin(); it != m_overlays.crend(); ++it)
@@ -138,6 +147,26 @@ bool KeyboardFollowsView::inOverlay(const QWidget *widget) const
     });
 }
 
+void KeyboardFollowsView::intoOverlay(QWidget *shown)
+{
+    // To what in the overlay had it last (its field), rather than to the overlay's own frame.
+    QWidget *inside = shown->focusWidget();
+    (inside && shown->isAncestorOf(inside) ? inside : shown)->setFocus(Qt::OtherFocusReason);
+}
+
+bool KeyboardFollowsView::covered(const QWidget *widget) const
+{
+    const QWidget *shown = overlay();
+    if (!shown || !widget || inOverlay(widget) || widget->window() != shown->window())
+        return false;
+    // An overlay lies over a part of what holds it: the window's content, the board.
+    const QWidget *under = shown->parentWidget();
+    if (!under || !under->isAncestorOf(widget))
+        return false;
+    const QRect area(shown->mapTo(shown->window(), QPoint()), shown->size());
+    return area.intersects(QRect(widget->mapTo(widget->window(), QPoint()), widget->size()));
+}
+
 void KeyboardFollowsView::giveBack()
 {
     if (m_claim) {
@@ -148,13 +177,60 @@ void KeyboardFollowsView::giveBack()
         return;
     }
     if (QWidget *shown = overlay()) {
-        shown->setFocus(Qt::OtherFocusReason);
+        intoOverlay(shown);
         return;
     }
-    if (m_place && m_place->isVisible() && !inOverlay(m_place))
+    if (inSight(m_place) && !inOverlay(m_place))
         put(m_place);
+    else if (m_focused && !held())
+        toCard(*m_focused);
     else
         toBoard();
+}
+
+void KeyboardFollowsView::handOn(QWidget *gone)
+{
+    QWidget *window = gone->window();
+    const QWidget *surface = board();
+    if (surface && surface->window() == window) {
+        // The board's window: over the board, or under an overlay, where the rule had it; on
+        // another page, to the part of the page around what went that takes the keyboard.
+        if (surface->isVisible() || overlay())
+            giveBack();
+        else if (QWidget *holder = holderAround(gone))
+            put(holder);
+        return;
+    }
+    // A sheet or another window: its first field, where typing is wanted.
+    if (QWidget *field = firstField(window))
+        field->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *holder = holderAround(gone))
+        holder->setFocus(Qt::OtherFocusReason);
+    else
+        window->setFocus(Qt::OtherFocusReason);
+}
+
+bool KeyboardFollowsView::inSight(const QWidget *widget)
+{
+    // Shown, and none of the parts that hold it going: a part hides before its children do.
+    return widget && widget->isVisible() && widget->isVisibleTo(widget->window());
+}
+
+QWidget *KeyboardFollowsView::firstField(QWidget *window)
+{
+    for (QWidget *each = window->nextInFocusChain(); each && each != window; each = each->nextInFocusChain())
+        if (each->testAttribute(Qt::WA_InputMethodEnabled) && (each->focusPolicy() & Qt::TabFocus) && each->isEnabled()
+            && inSight(each))
+            return each;
+    return nullptr;
+}
+
+QWidget *KeyboardFollowsView::holderAround(const QWidget *gone)
+{
+    for (QWidget *each = gone->parentWidget(); each && !each->isWindow(); each = each->parentWidget())
+        if (each->focusPolicy() != Qt::NoFocus && each->isEnabled() && inSight(each))
+            return each;
+    return nullptr;
 }
 
 void KeyboardFollowsView::tryClaim()
@@ -189,7 +265,8 @@ void KeyboardFollowsView::tryClaim()
 void KeyboardFollowsView::put(QWidget *widget)
 {
     m_place = widget;
-    if (!widget)
+    // Under an overlay, the place waits for it to go.
+    if (!widget || covered(widget))
         return;
     const QScopedValueRollback moving(m_moving, true);
     widget->setFocus(Qt::OtherFocusReason);
@@ -269,6 +346,13 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
     }
     if (inOverlay(now))
         return;
+    // A view under the overlay takes the keyboard (a page switched under the palette): it has it
+    // once the overlay goes; meanwhile the overlay keeps the keys.
+    if (covered(now)) {
+        m_place = now;
+        intoOverlay(overlay());
+        return;
+    }
     // Moved by the user, or by a view outside the board: that is where it is now. Anything else
     // moving it onto the board leaves the place where the rule put it, unless that place went out
     // of sight (a page left): leaving gives the keyboard to the board.
@@ -292,6 +376,12 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
 bool KeyboardFollowsView::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Shortcut:
+        // A shortcut of a view under an overlay (the inbox's Ctrl+Return under the palette)
+        // would act on what the user cannot see.
+        if (watched->isWidgetType() && covered(static_cast<QWidget *>(watched)))
+            return true;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
@@ -308,16 +398,29 @@ bool KeyboardFollowsView::eventFilter(QObject *watched, QEvent *event)
         if (!watched->isWidgetType() || event->spontaneous())
             break;
         auto *hidden = static_cast<QWidget *>(watched);
-        QWidget *focus = QApplication::focusWidget();
-        if (hidden->isWindow() || !focus || !(hidden == focus || hidden->isAncestorOf(focus)))
+        if (hidden->isWindow())
             break;
+        // What has the keys in the hidden part's window, or has them back once that window is in
+        // front again (a sheet over it now).
+        QWidget *focus = hidden->window()->focusWidget();
+        if (!focus || !(hidden == focus || hidden->isAncestorOf(focus)))
+            break;
+        const bool inFront = focus == QApplication::focusWidget();
         // An overlay that goes gives the keyboard back, before the window hands it to the next
         // control in line.
-        if (inOverlay(hidden)) {
+        if (inFront && inOverlay(hidden)) {
             giveBack();
             break;
         }
-        if (!onBoard(hidden))
+        if (!onBoard(hidden)) {
+            // Anything else that goes by itself (not with its window or its page) while it holds
+            // the keyboard hands it on where the rule says, before the window hands it down the
+            // line to a control nobody chose, marked as if Tab had reached it.
+            if (hidden->parentWidget()->isVisible())
+                handOn(hidden);
+            break;
+        }
+        if (!inFront)
             break;
         // A far card's terminal keeps the keyboard while the card shows its summary: the card
         // still names it, and it has the keys back when the card is near again. A page that

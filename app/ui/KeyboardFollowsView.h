@@ -26,8 +26,15 @@ class Store;
 // - leaving the focus, or deselecting or losing the card that holds the keyboard, gives it to the
 //   board; so does a part of the board that goes out of sight with it, rather than the next
 //   control in line;
+// - any other control that goes out of sight with the keyboard (a project tab, a notice's button,
+//   a sheet's button that hides) hands it on rather than down the line, where no ring that Tab
+//   did not ask for shows: over the board, to where the rule had it, else the card in focus,
+//   else the board; on another page, to the page; in a sheet or another window, to its first
+//   field;
 // - a sheet, popover or overlay holds it while shown, and when it goes the keyboard returns to
-//   where the rule had put it;
+//   where the rule had put it; a view under an overlay takes neither the keyboard nor its
+//   shortcuts while the overlay shows (a page switched under the palette), and the keyboard goes
+//   there once the overlay has gone;
 // - while the sidebar keeps the keyboard (`Store::keyboardHeld`) no card takes it.
 // The board says which part of a card takes the keys (`CanvasHost::keyboardPart`); the rule says
 // when. It also answers where the keyboard belongs now, for a check after every step.
@@ -58,6 +65,8 @@ public:
     // `overlay` holds the keyboard while it shows (a palette, a peek, an overview over the
     // board); when it goes, the keyboard returns to where the rule had put it.
     void lend(QWidget *overlay);
+    // `overlay` is on its way out, still showing as it fades: the keyboard returns now.
+    void release(QWidget *overlay);
     // A card waits to take the keyboard (it is being made, flown to or woken).
     bool waiting() const { return m_claim.has_value(); }
 
@@ -80,8 +89,19 @@ private:
     // The overlay shown on top that holds the keyboard, or null.
     QWidget *overlay() const;
     bool inOverlay(const QWidget *widget) const;
+    // The keyboard back into the overlay shown.
+    static void intoOverlay(QWidget *shown);
+    // `widget` lies under the overlay shown, where the user cannot see it.
+    bool covered(const QWidget *widget) const;
     // The keyboard comes back from an overlay, or from a part that went, to its place.
     void giveBack();
+    // `gone`, which had the keyboard of its window, goes out of sight: the keyboard goes on.
+    void handOn(QWidget *gone);
+    static bool inSight(const QWidget *widget);
+    // The first field of `window` that takes typing, in the order Tab goes.
+    static QWidget *firstField(QWidget *window);
+    // The nearest part around `gone` that takes the keyboard (the page it lies on).
+    static QWidget *holderAround(const QWidget *gone);
     void focusChanged(QWidget *old, QWidget *now);
 
     Store &m_store;

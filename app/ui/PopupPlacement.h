@@ -17,7 +17,9 @@ QPoint underWithin(const QRect &anchor, QSize size, const QRect &room);
 // moved left and up as little as it takes; one larger than the room starts at its top-left.
 QPoint atWithin(QPoint at, QSize size, const QRect &room);
 
-// Shows `popup` under `anchor`, within the anchor's window and the screen's available area.
-void showUnder(QWidget *popup, const QWidget *anchor);
+// Shows `popup` under `anchor`, within the anchor's window and the screen's available area. While
+// it shows it goes with the anchor, which moves as its bar changes (items that come and go beside
+// it), and closes when the anchor hides.
+void showUnder(QWidget *popup, QWidget *anchor);
 
 } // namespace corvane

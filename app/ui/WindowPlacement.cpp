@@ -95,6 +95,18 @@ void centreSheetOver(QWidget *sheet, const QRect &area)
     sheet->setProperty(sheetArea, area);
 }
 
+void keepSheetInside(QWidget *sheet)
+{
+    const QWidget *owner = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
+    const QScreen *screen = owner ? owner->screen() : nullptr;
+    if (!screen)
+        return;
+    const QRect outer = sheet->frameGeometry();
+    const QRect kept = keptInside(keptInside(outer, underSheets(owner)->frameGeometry()), screen->availableGeometry());
+    if (kept != outer)
+        sheet->move(kept.topLeft());
+}
+
 void placeSheet(QWidget *sheet)
 {
     const QWidget *owner = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;

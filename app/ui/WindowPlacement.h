@@ -29,6 +29,10 @@ QRect placeSheet(QSize size, const QMargins &frame, const QRect &over, const QRe
 // rather than over the whole window.
 void centreSheetOver(QWidget *sheet, const QRect &area);
 
+// Moves `sheet`, a shown dialog, as little as it takes to lie inside the window it belongs to and
+// its screen, where it fits: after it grew, or its window moved or shrank under it.
+void keepSheetInside(QWidget *sheet);
+
 // Places `sheet`, a dialog about to show for the first time, by that rule over the window it
 // belongs to, or the area it was given. Given before it reaches the screen, the place holds with
 // and without a window manager: a manager puts a window that comes without one where its own rule

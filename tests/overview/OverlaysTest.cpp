@@ -19,6 +19,7 @@
 #include "ui/Arrival.h"
 #include "ui/GlassSurface.h"
 #include "ui/Motion.h"
+#include "ui/Painting.h"
 #include "ui/PillButton.h"
 #include "ui/PillPicker.h"
 #include "ui/ProjectBadge.h"
@@ -1107,40 +1108,68 @@ TEST_F(OverlaysTest, aTileCutsAChipTooLongForItsFoot)
 
 } // namespace
 
-// A narrow window keeps the filter chips usable: the key hints give way first, and a chip
-// that still does not fit is left out rather than drawn under the search field.
-TEST(OverviewHeaderRow, aNarrowRowKeepsTheChipsBeforeTheHints)
+// A narrower row keeps the filter chips usable and the key hints in sight: a long query gives way
+// first (the field's hint never), then the chips take more rows; the hints go only at the
+// smallest sizes. No chip is left out, and none is drawn under the field.
+TEST(OverviewHeaderRow, aNarrowRowKeepsTheChipsAndGivesUpTheHintsLast)
 {
     OverviewContents contents;
     contents.counts = {48, 8, 0, 20, 8, 16};
     OverviewHeader header;
     // A hidden widget hears of its new size only when shown: lay it out again at once.
-    const auto lay = [&](int width) {
+    const auto lay = [&](int width, const QString &query = {}) {
         header.resize(width, 30);
-        header.show(contents, OverviewFilter::all, QString());
+        header.show(contents, OverviewFilter::all, query);
     };
-
-    lay(1400);
-    EXPECT_EQ(header.chips().size(), 5);
-    EXPECT_FALSE(header.keyHints().isNull());
-    EXPECT_LE(header.searchField().right() + 12, header.keyHints().left());
-
-    // Narrower, every chip that holds agents stays: the chips and the field take more rows, and
-    // none overlaps another.
-    for (const int width : {620, 300}) {
-        lay(width);
+    const auto noneOverlaps = [&](int width) {
         ASSERT_EQ(header.chips().size(), 5) << width;
         EXPECT_EQ(header.chips().first().first, OverviewFilter::all) << width;
-        EXPECT_TRUE(header.keyHints().isNull()) << width;
         EXPECT_LE(header.searchField().right(), width);
-        EXPECT_EQ(header.heightFor(width), int(header.searchField().bottom())) << width;
+        EXPECT_GE(header.searchField().width(), std::min(120, width)) << width;
         for (const auto &[filter, box] : header.chips()) {
             EXPECT_LE(box.right(), width) << width << " " << int(filter);
             if (box.top() == header.searchField().top()) {
                 EXPECT_LE(box.right() + 12, header.searchField().left()) << width << " " << int(filter);
             }
         }
-    }
+        if (!header.keyHints().isNull()) {
+            EXPECT_LE(header.searchField().right() + 12, header.keyHints().left()) << width;
+            EXPECT_EQ(header.keyHints().right(), width);
+        }
+    };
+
+    const QString query = QStringLiteral("pagos pendientes del mes");
+    lay(1400, query);
+    noneOverlaps(1400);
+    EXPECT_FALSE(header.keyHints().isNull());
+    EXPECT_EQ(header.heightFor(1400), 30) << "one row";
+    const qreal roomy = header.searchField().width();
+    // All of it at its ease on one row, and a little less.
+    const int snug = int(header.chips().last().second.right() + 12 + roomy + 12 + header.keyHints().width()) - 20;
+
+    // A query narrows before anything else gives way; the hint it stands for does not.
+    lay(snug, query);
+    noneOverlaps(snug);
+    EXPECT_FALSE(header.keyHints().isNull());
+    EXPECT_LT(header.searchField().width(), roomy);
+    EXPECT_EQ(header.heightFor(snug), 30) << "one row";
+    lay(snug);
+    noneOverlaps(snug);
+    EXPECT_FALSE(header.keyHints().isNull());
+    EXPECT_GE(header.searchField().width(),
+              QFontMetricsF(Painting::font(13)).horizontalAdvance(QStringLiteral("Escribe para buscar")) + 37);
+
+    // Then the chips take more rows, the field and the hints keeping the first one's end.
     lay(620);
-    EXPECT_EQ(header.heightFor(620), 30 + 6 + 30) << "two rows";
+    noneOverlaps(620);
+    EXPECT_FALSE(header.keyHints().isNull());
+    EXPECT_EQ(header.searchField().top(), 0);
+    EXPECT_GT(header.heightFor(620), 30) << "more rows";
+    EXPECT_EQ(header.heightFor(620), int(header.chips().last().second.bottom()));
+
+    // At the smallest sizes the hints go.
+    lay(300);
+    noneOverlaps(300);
+    EXPECT_TRUE(header.keyHints().isNull());
+    EXPECT_EQ(header.heightFor(300), int(header.searchField().bottom()));
 }

@@ -181,6 +181,12 @@ TEST_F(InboxViewsTest, ThePageFollowsTheMarkSoCtrlReturnAnswersACardInSight)
         EXPECT_TRUE(waitUntil(markInSight)) << "down to " << markedID().toStdString();
     }
     ASSERT_GT(page->verticalScrollBar()->value(), 0);
+    // The window changes its size under the page, the mark at the foot of the view: it stays in
+    // sight, at every size.
+    for (const QSize size : {QSize(720, 340), QSize(560, 420), QSize(720, 520)}) {
+        page->resize(size);
+        EXPECT_TRUE(waitUntil(markInSight)) << "at " << size.width() << "×" << size.height();
+    }
     for (int step = 0; step < 3; ++step)
         QTest::keyClick(window, Qt::Key_Up);
     ASSERT_TRUE(waitUntil([&] { return markedID() == agents[3].id; }));
@@ -224,6 +230,8 @@ TEST_F(InboxViewsTest, SnapshotsOfUnlistedAgentsLeaveThePageAlone)
     showPage();
     page->resize(720, 400);
     settle(8);
+    // The page has followed its mark at its new size; the user scrolls away from it.
+    runQueued();
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     const int scrolled = page->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);

@@ -5,14 +5,22 @@
 #include "../store/StoreFixture.h"
 
 #include "board/BoardCanvas.h"
+#include "board/ProjectTabs.h"
 #include "card/CardWidget.h"
 #include "card/CorvaneTerminal.h"
+#include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
 #include "platform/Translations.h"
+#include "sheets/LoginSheet.h"
+#include "sheets/NewAgentSections.h"
+#include "sheets/NewAgentSheet.h"
+#include "sheets/StartersSection.h"
 #include "shell/AppDelegate.h"
 #include "shell/BoardPills.h"
 #include "shell/CorvaneApp.h"
 #include "shell/InboxPage.h"
+#include "shell/MainToolbar.h"
+#include "shell/QtDesktop.h"
 #include "shell/RootView.h"
 #include "sidebar/Sidebar.h"
 #include "sidebar/SidebarHeaderViews.h"
@@ -22,10 +30,15 @@
 #include "support/WindowManager.h"
 #include "support/state/StateRunner.h"
 #include "support/walk/StandInWindowManager.h"
+#include "ui/ChipPicker.h"
+#include "ui/FocusMark.h"
 #include "ui/GhostButton.h"
 #include "ui/KeyboardFollowsView.h"
+#include "ui/MenuToolButton.h"
 #include "ui/PillButton.h"
+#include "ui/PillPicker.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -33,8 +46,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -73,15 +90,18 @@ protected:
     }
 
     // The window on the state runner serving these agents, with its request log.
-    void start(const QJsonArray &agents, const QJsonArray &accounts = {})
+    void start(const QJsonArray &agents, const QJsonArray &accounts = {}, const QJsonObject &besides = {})
     {
-        const QJsonObject state{
+        QJsonObject state{
             {"snapshot",
              QJsonObject{{"projects",
-                          QJsonArray{QJsonObject{{"id", "p1"}, {"name", "tienda"}, {"path", "/w"}, {"is_git", false}}}},
+                          QJsonArray{QJsonObject{{"id", "p1"}, {"name", "tienda"}, {"path", "/w"}, {"is_git", false}},
+                                     QJsonObject{{"id", "p2"}, {"name", "caja"}, {"path", "/c"}, {"is_git", false}}}},
                          {"accounts", accounts},
                          {"agents", agents},
                          {"routines", QJsonArray{}}}}};
+        for (auto each = besides.begin(); each != besides.end(); ++each)
+            state.insert(each.key(), each.value());
         QFile file(m_place.filePath(QStringLiteral("state.json")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(state).toJson());
@@ -164,6 +184,26 @@ protected:
                 entry = action;
         ASSERT_TRUE(entry) << title.toStdString();
         QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    }
+
+    // The new-agent sheet, opened as the user does, with the keyboard in its order.
+    NewAgentSheet *openNewAgentSheet()
+    {
+        QTest::keyClick(handle(), Qt::Key_N, Qt::ControlModifier);
+        NewAgentSheet *sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            sheet = qobject_cast<NewAgentSheet *>(window->sheet());
+            return sheet && sheet->isActiveWindow() && sheet->orderBox()->field()->hasFocus();
+        }));
+        return sheet;
+    }
+
+    // A click in `widget`'s window, on its middle, as the user's pointer gives it.
+    static void click(QWidget *widget)
+    {
+        ASSERT_TRUE(widget && widget->isVisible());
+        QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                          widget->mapTo(widget->window(), widget->rect().center()));
     }
 
     QString log() const
@@ -362,6 +402,403 @@ TEST_F(KeyboardWindowTest, ARestingShellOpenedIntoFocusTakesTheKeyboardAtEveryZo
         ASSERT_TRUE(waitUntil([&] { return !store->focusedAgentID.peek(); }));
         still();
     }
+}
+
+// The command palette open over the board keeps the keyboard when a command switches the page
+// under it: typing reaches its field, the arrows move its highlight and Return runs its row, while
+// the inbox it covers keeps its mark and Ctrl+Return answers nothing there.
+TEST_F(KeyboardWindowTest, ThePaletteKeepsTheKeysOverAPageSwitchedUnderIt)
+{
+    start(QJsonArray{waitingAgent("w1"), waitingAgent("w2")});
+    QTest::keyClick(handle(), Qt::Key_K, Qt::ControlModifier);
+    auto *overlays = window->findChild<BoardOverlays *>();
+    ASSERT_TRUE(waitUntil([&] { return overlays->palette() && overlays->palette()->field()->hasFocus(); }));
+    const QPointer<CommandPalette> palette = overlays->palette();
+    QTest::keyClick(handle(), 'w');
+
+    QTest::keyClick(handle(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->isVisible(); }));
+    ASSERT_TRUE(inbox->markedCard());
+    const QString marked = inbox->markedCard()->agent().id;
+    runPast(200ms);
+
+    QTest::keyClick(handle(), '1');
+    EXPECT_EQ(palette->field()->text(), QStringLiteral("w1")) << "the keyboard is in " << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Backspace);
+    ASSERT_GE(palette->entries().size(), 2);
+    QTest::keyClick(handle(), Qt::Key_Down);
+    EXPECT_EQ(palette->picked(), 1);
+    EXPECT_EQ(inbox->markedCard()->agent().id, marked) << "the mark the palette covers moved";
+    QTest::keyClick(handle(), Qt::Key_Return, Qt::ControlModifier);
+    runPast(500ms);
+    EXPECT_FALSE(log().contains(QStringLiteral("/permission"))) << "a request the palette covers was answered";
+    QTest::keyClick(handle(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !overlays->palette(); })) << "Return did not reach the palette";
+}
+
+// The peek closes when the page under it changes: Escape on the inbox then goes back to the board
+// at once, and the keys are the inbox's meanwhile.
+TEST_F(KeyboardWindowTest, ThePeekClosesWhenThePageUnderItChanges)
+{
+    QJsonObject beside = waitingAgent("w2");
+    beside["x"] = 700;
+    start(QJsonArray{waitingAgent("w1"), beside});
+    board()->setCamera(QPointF(29900, 29900), 0.4);
+    still();
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, at("w1", card("w1")->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return store->selectedAgentID() == std::optional<QString>("w1"); }));
+    ASSERT_TRUE(waitUntil([&] { return !KeyboardFollowsView::of(*store)->waiting(); }, 6s));
+    QTest::keyClick(handle(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<BoardOverlays *>()->peek(); }));
+
+    QTest::keyClick(handle(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return inbox->hasFocus(); })) << "the keyboard is in " << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return store->page.peek() == Page::board; }, 2s))
+        << "the first Escape closed a peek out of sight";
+}
+
+// A control of the board that goes while it holds the keyboard (a project tab when the layout
+// changes, the hidden-cards notice once it has shown everything, "Reintentar" once the runner is
+// tried again) hands it to the board, not to the next control in line: no ring shows that no Tab
+// asked for, and Space is the board's, not a menu's.
+TEST_F(KeyboardWindowTest, ABoardControlThatGoesWithTheKeyboardHandsItToTheBoard)
+{
+    defaults.setString(QStringLiteral("boardLayout"), QStringLiteral("tabs"));
+    QJsonObject other = agentAt("s3", "shell", "running", 800, 0, 720, 456);
+    other["project_id"] = "p2";
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456), other});
+    const auto boardHasIt = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == board()->document(); }))
+            << "the keyboard is in " << whereItIs().toStdString();
+        EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+        EXPECT_TRUE(KeyboardFollowsView::of(*store)->holds())
+            << "expected in " << KeyboardFollowsView::of(*store)->describe().toStdString();
+        // A menu that Space opens runs its own loop: it is noted and closed from in there.
+        bool opened = false;
+        QTimer::singleShot(300, window, [&] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                opened = true;
+                menu->close();
+            }
+        });
+        QTest::keyClick(handle(), Qt::Key_Space);
+        runPast(500ms);
+        EXPECT_FALSE(opened) << "Space opened a menu";
+    };
+    // A project tab, then Organizar › Libre: the strip goes.
+    ProjectTab *tab = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (ProjectTab *each : window->findChildren<ProjectTab *>())
+            if (each->isVisible() && each->accessibleName() == u"tienda")
+                tab = each;
+        return tab != nullptr;
+    }));
+    click(tab);
+    ASSERT_TRUE(waitUntil([&] { return store->projectFilter.peek() == std::optional<QString>("p1"); }));
+    still();
+    // The toolbar's menu runs its own loop from the press: it is chosen from in there.
+    QTimer::singleShot(0, window, [&] { choose(QStringLiteral("Libre")); });
+    click(window->toolbar()->findChild<MenuToolButton *>());
+    ASSERT_TRUE(waitUntil([&] { return !tab->isVisible(); }));
+    boardHasIt("a tab, then the free layout");
+
+    // The hidden-cards notice's "Mostrar todos": the notice goes.
+    store->setSidebarSelection(SidebarItem::project(QStringLiteral("p1")));
+    QPushButton *showAll = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QPushButton *each : window->findChildren<QPushButton *>())
+            if (each->isVisible() && each->text() == u"Mostrar todos")
+                showAll = each;
+        return showAll != nullptr;
+    }));
+    still();
+    click(showAll);
+    ASSERT_TRUE(waitUntil([&] { return !store->projectFilter.peek(); }));
+    boardHasIt("Mostrar todos");
+
+    // "Reintentar" on a runner that failed: the empty board's message goes.
+    store->setPhase(Phase::failed(QStringLiteral("No responde.")));
+    PillButton *retry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PillButton *each : window->findChildren<PillButton *>())
+            if (each->isVisible() && each->text() == u"Reintentar")
+                retry = each;
+        return retry != nullptr;
+    }));
+    click(retry);
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    still();
+    boardHasIt("Reintentar");
+}
+
+// A control of a sheet that goes while it holds the keyboard (a saved conversation's row once
+// chosen, "Empezar de cero" once the sheet starts afresh) hands it to the sheet's first field,
+// the order, with no ring; a pick from a chip's menu leaves it there: what is typed next is the
+// order's.
+TEST_F(KeyboardWindowTest, ASheetsControlThatGoesHandsTheKeyboardToItsFirstField)
+{
+    const QJsonObject conversation{{"id", "v1"},
+                                   {"title", "Arreglar el reembolso"},
+                                   {"updated_at", 1796999400},
+                                   {"prompts", 14},
+                                   {"project_id", "p1"},
+                                   {"kind", "claude"},
+                                   {"account_id", "c1"}};
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)},
+          QJsonArray{QJsonObject{{"id", "c1"},
+                                 {"label", "Trabajo"},
+                                 {"color", "#10b981"},
+                                 {"provider", "claude"},
+                                 {"auth", QJsonObject{{"logged_in", true}, {"email", "ana@example.com"}}},
+                                 {"limits", QJsonObject{}},
+                                 {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}}},
+          QJsonObject{{"sessions", QJsonArray{conversation}}});
+    NewAgentSheet *sheet = openNewAgentSheet();
+    ASSERT_TRUE(sheet);
+    OrderField *order = sheet->orderBox()->field();
+    const auto orderTakes = [&](char key, const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(waitUntil([&] { return sheet->isActiveWindow(); }));
+        EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+        const QString before = order->toPlainText();
+        QTest::keyClick(sheet->windowHandle(), key);
+        EXPECT_EQ(order->toPlainText(), before + QChar::fromLatin1(key))
+            << "the keyboard is in " << whereItIs().toStdString();
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Backspace);
+    };
+
+    // A pick from the effort chip's menu, which runs its own loop from the press.
+    ChipPicker *effort = sheet->orderBox()->effortChip();
+    ASSERT_TRUE(waitUntil([&] { return effort->isVisible(); }));
+    QTimer::singleShot(0, window, [&] {
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+        for (QAction *entry : menu->actions())
+            if (entry->isEnabled() && !entry->isSeparator() && !entry->isChecked()) {
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+                return;
+            }
+        menu->close();
+    });
+    click(effort);
+    orderTakes('e', "a pick from a chip");
+
+    // "Opciones" opened, and another kind chosen and back.
+    click(sheet->options()->disclosure());
+    ASSERT_TRUE(waitUntil([&] { return sheet->options()->box()->isVisible(); }));
+    orderTakes('o', "Opciones");
+    PillPicker *kinds = sheet->kindPicker();
+    QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->segmentRect(1).center().toPoint());
+    QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->segmentRect(0).center().toPoint());
+    ASSERT_EQ(sheet->model().kind(), Agent::Kind::claude);
+    orderTakes('k', "a kind chosen");
+
+    // A saved conversation's row, then "Empezar de cero".
+    QAbstractButton *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton *each : sheet->starters()->findChildren<QAbstractButton *>())
+            if (each->isVisible() && !sheet->starters()->banner()->isAncestorOf(each))
+                row = each;
+        return row != nullptr;
+    }));
+    click(row);
+    ASSERT_TRUE(waitUntil([&] { return sheet->model().resuming().has_value(); }));
+    orderTakes('r', "a conversation chosen");
+    QAbstractButton *fresh = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton *each : sheet->starters()->banner()->findChildren<QAbstractButton *>())
+            if (each->isVisible() && each->text() == u"Empezar de cero")
+                fresh = each;
+        return fresh != nullptr;
+    }));
+    click(fresh);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->model().resuming().has_value(); }));
+    orderTakes('f', "Empezar de cero");
+}
+
+// Back from signing an account in over the new-agent sheet, its order has the keyboard again:
+// "Iniciar sesión", which went while the sign-in was in front, leaves it to the order, not to
+// whatever comes first in the sheet.
+TEST_F(KeyboardWindowTest, BackFromSigningInTheOrderHasTheKeyboard)
+{
+    const auto account = [](const char *id, const char *provider, bool in) {
+        return QJsonObject{{"id", id},
+                           {"label", id},
+                           {"color", "#10b981"},
+                           {"provider", provider},
+                           {"auth", QJsonObject{{"logged_in", in}}},
+                           {"limits", QJsonObject{}},
+                           {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}};
+    };
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)},
+          QJsonArray{account("c1", "claude", true), account("x1", "codex", false)});
+    NewAgentSheet *sheet = openNewAgentSheet();
+    ASSERT_TRUE(sheet);
+    PillPicker *kinds = sheet->kindPicker();
+    for (int segment = 0; segment < 4 && sheet->model().kind() != Agent::Kind::codex; ++segment)
+        QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->segmentRect(segment).center().toPoint());
+    ASSERT_EQ(sheet->model().kind(), Agent::Kind::codex);
+    PillButton *signIn = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PillButton *each : sheet->signInRow()->findChildren<PillButton *>())
+            if (each->isVisible() && each->text() == u"Iniciar sesión")
+                signIn = each;
+        return signIn != nullptr;
+    }));
+    click(signIn);
+    LoginSheet *login = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (login = qobject_cast<LoginSheet *>(window->sheet())) && login->isActiveWindow(); }));
+    // The runner signs the account in once a code and Return reach its terminal.
+    ASSERT_TRUE(waitUntil(
+        [&] { return login->terminal()->hasFocus() && runner.terminalClientCount(QStringLiteral("login-x1")) > 0; }));
+    for (const char key : {'1', '2', '3', '4'})
+        QTest::keyClick(login->windowHandle(), key);
+    QTest::keyClick(login->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return login->doneButton()->text() == u"Listo"; }));
+    click(login->doneButton());
+
+    ASSERT_TRUE(waitUntil([&] { return window->sheet() == sheet && sheet->isActiveWindow(); }));
+    QTest::keyClick(sheet->windowHandle(), 'h');
+    EXPECT_EQ(sheet->orderBox()->field()->toPlainText(), QStringLiteral("h"))
+        << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+}
+
+// Removing a server in the settings leaves the keyboard in the pane, in its first field, not on
+// the first section of the rail.
+TEST_F(KeyboardWindowTest, RemovingAServerLeavesTheKeyboardInThePane)
+{
+    // The question comes as the desktop asks it, over the settings window.
+    ownDesktop = std::make_shared<QtDesktop>();
+    restart();
+    addServer(QStringLiteral("https://taller.lan"), QStringLiteral("k1"), QStringLiteral("Taller"));
+    defaults.setString(QStringLiteral("settingsSection"), QStringLiteral("servers"));
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)});
+    QTest::keyClick(handle(), Qt::Key_Comma, Qt::ControlModifier);
+    QWidget *settings = app->openWindow(QStringLiteral("settings"));
+    ASSERT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
+    PillButton *forget = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PillButton *each : settings->findChildren<PillButton *>())
+            if (each->isVisible() && each->text() == u"Quitar…")
+                forget = each;
+        return forget != nullptr;
+    }));
+    click(forget);
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *asking = QApplication::activeModalWidget();
+        if (!asking)
+            return false;
+        for (QPushButton *each : asking->findChildren<QPushButton *>())
+            if (each->isVisible() && each->text() == u"Quitar servidor")
+                confirm = each;
+        return confirm != nullptr && asking->isActiveWindow();
+    }));
+    click(confirm);
+    ASSERT_TRUE(waitUntil([&] { return store->servers.peek().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return settings->isActiveWindow() && !QApplication::activeModalWidget(); }));
+    runQueued();
+    auto *name = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    EXPECT_TRUE(name && name->placeholderText() == u"Mi servidor")
+        << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+}
+
+// The inbox's buttons answer the keyboard as buttons: Return presses the one Tab reached rather
+// than opening the marked card, and once an answer ends in an alert, the keyboard is back in the
+// list, where the arrows move the mark and Ctrl+Return answers the marked card; a click on a
+// button leaves it there too.
+TEST_F(KeyboardWindowTest, TheInboxsButtonsTakeReturnAndGiveTheKeyboardBackToTheList)
+{
+    QJsonObject second = waitingAgent("w2");
+    second["x"] = 700;
+    // The runner refuses w1's answers, as one that is asked too often.
+    start(QJsonArray{waitingAgent("w1"), second}, {},
+          QJsonObject{{"faults",
+                       QJsonArray{QJsonObject{{"method", "POST"},
+                                              {"path", "api/agents/w1/permission"},
+                                              {"status", 429},
+                                              {"error", "Demasiadas respuestas seguidas."}}}}});
+    store->setPage(Page::inbox);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->hasFocus(); }));
+    ASSERT_TRUE(inbox->markedCard());
+    ASSERT_EQ(inbox->markedCard()->agent().id, QStringLiteral("w1"));
+    const auto answered = [&](const char *agent, const char *decision) {
+        return waitUntil([&] {
+            return log().contains(QStringLiteral("POST /api/agents/%1/permission").arg(QLatin1String(agent)))
+                && log().contains(QStringLiteral("\"decision\":\"%1\"").arg(QLatin1String(decision)));
+        });
+    };
+    const auto alertGoes = [&] {
+        QMessageBox *alert = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (alert = window->problemAlert()) && alert->isActiveWindow(); }));
+        if (alert)
+            click(alert->buttons().value(0));
+        EXPECT_TRUE(waitUntil([&] { return !window->problemAlert() && window->isActiveWindow(); }));
+    };
+    const auto listHasIt = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(waitUntil([&] { return inbox->hasFocus(); })) << "the keyboard is in " << whereItIs().toStdString();
+        EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
+    };
+
+    // Tab to "Permitir en esta sesión", then Return.
+    QAbstractButton *always = nullptr;
+    for (int tab = 0; tab < 12 && !always; ++tab) {
+        QTest::keyClick(handle(), Qt::Key_Tab);
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (button && button->text() == u"Permitir en esta sesión")
+            always = button;
+    }
+    ASSERT_TRUE(always) << "Tab reaches the button";
+    QTest::keyClick(handle(), Qt::Key_Return);
+    ASSERT_EQ(store->page.peek(), Page::inbox) << "Return opened the marked card";
+    EXPECT_TRUE(answered("w1", "always")) << "Return did not press the button";
+    alertGoes();
+    listHasIt("Return on a button, then an alert");
+
+    // A click on "Permitir", which ends in an alert.
+    click(inbox->markedCard()->allowButton());
+    EXPECT_TRUE(answered("w1", "allow"));
+    alertGoes();
+    listHasIt("a click, then an alert");
+    QTest::keyClick(handle(), Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->agent().id == u"w2"; }))
+        << "the arrows did not move the mark";
+    QTest::keyClick(handle(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(answered("w2", "allow")) << "Ctrl+Return did not answer the marked card";
+}
+
+// A server chosen in the connection picker leaves the keyboard where it was: on the inbox, the
+// arrows go on moving its mark rather than ringing the page's buttons one after another.
+TEST_F(KeyboardWindowTest, ChoosingAServerLeavesTheKeyboardWhereItWas)
+{
+    QJsonObject second = waitingAgent("w2");
+    second["x"] = 700;
+    start(QJsonArray{waitingAgent("w1"), second});
+    store->setPage(Page::inbox);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->hasFocus(); }));
+    QTest::keyClick(handle(), Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->agent().id == u"w2"; }));
+
+    // The picker's menu runs its own loop from the press: the server is chosen from in there.
+    QTimer::singleShot(0, window, [&] { choose(QStringLiteral("Remoto")); });
+    click(window->findChild<ConnectionPicker *>());
+    ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
+    EXPECT_TRUE(waitUntil([&] { return inbox->hasFocus(); })) << "the keyboard is in " << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return inbox->markedCard() && inbox->markedCard()->agent().id == u"w1"; }))
+        << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_FALSE(FocusMark::shows(QApplication::focusWidget())) << "a ring no Tab asked for";
 }
 
 // The same, under a window manager as on a desktop and without one: a window manager decides

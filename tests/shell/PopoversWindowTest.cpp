@@ -373,6 +373,45 @@ TEST_F(PopoversWindowTest, TheAppearancePopoverStaysInsideTheWindow)
     popover->close();
 }
 
+// The appearance popover goes with its button when the toolbar changes under it (a dropped
+// stream takes the board's tools away, and "Apariencia" moves left), or closes: it never stays
+// under the place the button left.
+TEST_F(PopoversWindowTest, TheAppearancePopoverFollowsItsButtonWhenTheToolbarChanges)
+{
+    const auto app = startApp();
+    QPointer<QToolButton> appearance = toolbarButton(QStringLiteral("Apariencia"));
+    ASSERT_TRUE(appearance);
+    ASSERT_TRUE(waitUntil([&] {
+        const QToolButton *layout = toolbarButton(QStringLiteral("Organizar"));
+        return layout && layout->isVisible();
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitUntilStill());
+    appearance->click();
+    QPointer<AppearancePopover> popover;
+    ASSERT_TRUE(
+        waitUntil([&] { return (popover = appearance->findChild<AppearancePopover *>()) && popover->isVisible(); }));
+    // Under its button: below it, and across its middle.
+    const auto underItsButton = [&] {
+        if (!popover || !popover->isVisible())
+            return true;
+        const QRect button(appearance->mapToGlobal(QPoint()), appearance->size());
+        const QRect shown = popover->geometry();
+        return shown.top() > button.bottom() && shown.left() <= button.center().x()
+            && shown.right() >= button.center().x();
+    };
+    ASSERT_TRUE(underItsButton());
+    const QPoint before = appearance->mapToGlobal(QPoint());
+
+    runner.setSocketsRefused(true);
+    runner.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return appearance->mapToGlobal(QPoint()) != before; })) << "the toolbar stayed";
+    EXPECT_TRUE(waitUntil(underItsButton)) << "the popover stayed where its button was";
+    runner.setSocketsRefused(false);
+    if (popover)
+        popover->close();
+}
+
 // "Más ajustes…" of the keep-awake popover and the tray's "Ajustes de energía…" each open the
 // settings window at their section; the sidebar's "Administrar servidores…" opens it at the
 // section it showed last.

@@ -16,6 +16,7 @@
 #include "mascot/ZozevEditor.h"
 #include "overview/AppearancePopover.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewHeader.h"
 #include "overview/OverviewView.h"
 #include "overview/PeekPanel.h"
 #include "platform/Defaults.h"
@@ -485,6 +486,88 @@ TEST_F(ShellWindowTest, TheOverviewAndThePeekLieOverTheBoardBesideTheSidebar)
     PeekPanel *peek = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (peek = window->findChild<PeekPanel *>()) && peek->isVisible(); }));
     insideTheDetail(peek);
+}
+
+// The inbox shown for the first time in a window smaller than the one it was made for has its
+// mark in sight: the page follows the mark once it has the size it shows at.
+TEST_F(ShellWindowTest, TheInboxShownFirstInASmallWindowHasItsMarkInSight)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    QJsonArray agents;
+    for (int i = 0; i < 7; ++i)
+        agents.append(QJsonObject{
+            {"id", QStringLiteral("w%1").arg(i)},
+            {"name", QStringLiteral("Agente %1").arg(i)},
+            {"kind", "claude"},
+            {"project_id", "p1"},
+            {"cwd", "/w"},
+            {"status", "needs_you"},
+            {"permissions",
+             QJsonArray{QJsonObject{
+                 {"id", "q1"}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "npm test"}}}}}},
+            {"x", i * 120},
+            {"y", 0},
+            {"w", 100},
+            {"h", 100}});
+    QJsonObject state = waitingState(true);
+    state["agents"] = agents;
+    runner.pushSnapshot(state);
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == 7; }));
+    window->resize(1100, 640);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(1100, 640); }));
+    runQueued();
+    store->setPage(Page::inbox);
+    InboxPage *inbox = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inbox = window->findChild<InboxPage *>()) && inbox->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return inbox->markedCard() != nullptr; }));
+    EXPECT_TRUE(waitUntilStill());
+    const InboxCard *marked = inbox->markedCard();
+    const QRect shown(marked->mapTo(inbox->viewport(), QPoint()), marked->size());
+    EXPECT_TRUE(inbox->viewport()->rect().contains(shown))
+        << "the marked card lies at " << shown.y() << " of a page " << inbox->viewport()->height() << " tall";
+}
+
+// The overview's key hints show in a window 1280 wide, an ordinary size, with five chips of
+// counts of two digits or three.
+TEST_F(ShellWindowTest, TheOverviewsKeyHintsShowInAWindow1280Wide)
+{
+    FakeRunner runner;
+    const auto app = startWaiting(runner);
+    RootView *window = app->mainWindow();
+    const auto board = [](int count) {
+        const char *statuses[] = {"needs_you", "working", "ready", "stopped"};
+        QJsonArray agents;
+        for (int i = 0; i < count; ++i)
+            agents.append(QJsonObject{{"id", QStringLiteral("a%1").arg(i)},
+                                      {"name", QStringLiteral("Agente %1").arg(i)},
+                                      {"kind", "claude"},
+                                      {"project_id", "p1"},
+                                      {"cwd", "/w"},
+                                      {"status", statuses[i % 4]},
+                                      {"x", (i % 20) * 120},
+                                      {"y", (i / 20) * 120},
+                                      {"w", 100},
+                                      {"h", 100}});
+        QJsonObject state = waitingState(false);
+        state["agents"] = agents;
+        return state;
+    };
+    store->setOverview(true);
+    OverviewHeader *header = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (header = window->findChild<OverviewHeader *>()) && header->isVisible(); }));
+    for (const int count : {17, 500}) {
+        SCOPED_TRACE(count);
+        runner.pushSnapshot(board(count));
+        ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.size() == count; }));
+        window->resize(1280, 720);
+        ASSERT_TRUE(waitUntil([&] { return header->chips().size() == 5 && window->width() == 1280; }));
+        runQueued();
+        EXPECT_FALSE(header->keyHints().isNull()) << "at a header " << header->width() << " wide";
+        EXPECT_LE(header->searchField().right() + 12, header->keyHints().left());
+        saveScreen(window, QStringLiteral("overview-hints-1280-%1").arg(count));
+    }
 }
 
 // Five saved conversations of two projects, one of them held open by the waiting agent.

@@ -5,6 +5,9 @@
 #include "awake/NoticeAnswers.h"
 #include "board/BoardCanvas.h"
 #include "card/CardWidget.h"
+#include "platform/FolderChooser.h"
+#include "sheets/NewAgentSections.h"
+#include "sheets/NewAgentSheet.h"
 #include "shell/CorvaneApp.h"
 #include "shell/MenuBarContent.h"
 #include "shell/QtDesktop.h"
@@ -19,11 +22,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QJsonObject>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +192,43 @@ TEST_F(WindowsInFrontTest, ClosingASheetOrTheSettingsHandsTheKeyboardBackToTheWi
     }
 }
 
+// "Elegir otra carpeta…" in the sheet of Archivo › Importar proyectos… (the first-run sheet)
+// closes it and opens the folder chooser in front of the window with the keyboard, as the board's
+// own "Elegir carpeta…" does: the window the sheet hands the keyboard back to stays behind it.
+TEST_F(WindowsInFrontTest, AFolderChooserOpenedFromASheetComesInFront)
+{
+    ASSERT_TRUE(manager.emplace().started());
+    ownFolders = std::make_shared<platform::FileDialogChooser>();
+    restart();
+    const auto app = startApp();
+    ASSERT_TRUE(waitUntil([&] { return WindowManager::active(window); }));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->sheet()) && WindowManager::active(sheet); }));
+    QAbstractButton *other = nullptr;
+    for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>())
+        if (button->text() == u"Elegir otra carpeta…" && button->isVisible())
+            other = button;
+    ASSERT_TRUE(other);
+    QTest::mouseClick(other, Qt::LeftButton);
+
+    QFileDialog *chooser = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *shown : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(shown); dialog && dialog->isVisible())
+                chooser = dialog;
+        return chooser != nullptr;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return WindowManager::active(chooser) && WindowManager::above(chooser, window); }));
+    // Once whatever the closed sheet set off has run, it is still so.
+    runPast(1s);
+    EXPECT_TRUE(WindowManager::active(chooser)) << "the window took the keyboard back";
+    EXPECT_TRUE(WindowManager::above(chooser, window)) << "the window covers the chooser";
+    // The chooser is a window of its own: the picture is the screen's.
+    EXPECT_TRUE(window->screen()->grabWindow(0).save(QStringLiteral(CORVANE_SCREENS_DIR "/front-folder-chooser.png")));
+    chooser->close();
+}
+
 // Chosen in the tray, an agent's row opens its card in focus, whether the window was open or
 // closed: a window opened for it frames the whole board first, and only then flies to the card.
 TEST_F(WindowsInFrontTest, ATrayRowOpensTheAgentsCardInFocusWithTheWindowOpenOrClosed)
@@ -313,6 +355,93 @@ protected:
         checkNewAgentSheet("a sign-in");
     }
 };
+
+// A sheet stays inside its window and the screen, its buttons in sight, under a window manager:
+// when it grows ("Opciones" of the new-agent sheet, in a short window at the screen's foot, as a
+// 1280 × 720 screen's whole height is), and when its window shrinks or moves under it (the
+// first-run sheet, the new-agent sheet).
+class SheetsInsideTest : public SheetsOverTheirWindowTest {
+protected:
+    // Whether `sheet` and its buttons lie inside its window and the screen, as the display shows.
+    ::testing::AssertionResult inside(const QWidget *sheet) const
+    {
+        const QRect shown = WindowManager::frame(sheet);
+        const QRect under = WindowManager::frame(window);
+        const QRect area = window->screen()->availableGeometry();
+        if (!under.contains(shown))
+            return ::testing::AssertionFailure()
+                << "the sheet " << where(shown) << " leaves its window " << where(under);
+        if (!area.contains(shown))
+            return ::testing::AssertionFailure()
+                << "the sheet " << where(shown) << " leaves the screen " << where(area);
+        for (const QPushButton *button : sheet->findChildren<QPushButton *>()) {
+            const QRect at(button->mapToGlobal(QPoint()), button->size());
+            if (button->isVisible() && !area.contains(at))
+                return ::testing::AssertionFailure()
+                    << "«" << button->text().toStdString() << "» " << where(at) << " lies off the screen";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A picture of the screen: the sheets are windows of their own.
+    void screenWithSheets(const QString &name) const
+    {
+        EXPECT_TRUE(waitUntilStill());
+        EXPECT_TRUE(window->screen()->grabWindow(0).save(QStringLiteral(CORVANE_SCREENS_DIR "/") + name
+                                                         + QStringLiteral(".png")));
+    }
+
+    // Puts the window, `size` large, `where` on the screen, and waits for the manager to show it so.
+    void placeWindow(QSize size, QPoint at)
+    {
+        window->resize(size);
+        window->move(at);
+        EXPECT_TRUE(waitUntil([&] {
+            const QRect frame = WindowManager::frame(window);
+            return window->size() == size && frame.topLeft() == at;
+        })) << where(WindowManager::frame(window));
+        EXPECT_TRUE(waitUntilStill());
+    }
+};
+
+TEST_F(SheetsInsideTest, ASheetStaysInsideItsWindowAndTheScreen)
+{
+    ASSERT_TRUE(manager.emplace().started());
+    QTemporaryDir folder;
+    const auto app = startApp();
+    addTerminal(folder);
+    const QRect area = window->screen()->availableGeometry();
+    // At the screen's foot: a sheet that hangs below its window leaves the screen there too.
+    const QSize small(1280, 620);
+    const int decorations = window->frameGeometry().height() - window->height();
+    placeWindow(small, QPoint(area.left() + 40, area.bottom() + 1 - small.height() - decorations));
+
+    auto *sheet = qobject_cast<NewAgentSheet *>(openNewAgentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << inside(sheet).message();
+    QTest::mouseClick(sheet->options()->disclosure(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet->options()->box()->isVisible(); }));
+    EXPECT_TRUE(waitUntilStill());
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << "grown: " << inside(sheet).message();
+    screenWithSheets(QStringLiteral("front-sheet-grown"));
+
+    // The window moves under the sheet.
+    placeWindow(small, QPoint(area.left() + 200, area.top() + 60));
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << "moved: " << inside(sheet).message();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !window->sheet(); }));
+
+    // The first-run sheet, over a large window that shrinks under it.
+    placeWindow(QSize(1400, 900), area.topLeft() + QPoint(40, 40));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QDialog *welcome = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (welcome = sheetShown()) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(welcome)); }, 2s)) << inside(welcome).message();
+    placeWindow(QSize(1280, 720), area.topLeft() + QPoint(40, 40));
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(welcome)); }, 2s)) << "shrunk: " << inside(welcome).message();
+    screenWithSheets(QStringLiteral("front-sheet-shrunk-window"));
+    welcome->reject();
+}
 
 TEST_F(SheetsOverTheirWindowTest, WithoutAWindowManager)
 {

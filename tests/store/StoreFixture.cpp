@@ -24,7 +24,7 @@ Store &StoreTest::restart()
     services.secrets = keyring ? keyring : std::shared_ptr<platform::SecretStore>(secrets);
     services.notifications = notifications;
     services.badge = badge;
-    services.folders = folders;
+    services.folders = ownFolders ? ownFolders : std::shared_ptr<platform::FolderChooser>(folders);
     services.desktop = ownDesktop ? ownDesktop : std::shared_ptr<Desktop>(desktop);
     services.engine = std::make_shared<Engine>();
     services.updateFeed = updateFeed;

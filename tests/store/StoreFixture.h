@@ -241,6 +241,8 @@ protected:
     std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>();
     std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
     std::shared_ptr<FakeFolders> folders = std::make_shared<FakeFolders>();
+    // When set, the next restart() gives the Store this chooser (the desktop's own) instead of `folders`.
+    std::shared_ptr<platform::FolderChooser> ownFolders;
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     // When set, the next restart() gives the Store this desktop (the application's own) instead of `desktop`.
     std::shared_ptr<Desktop> ownDesktop;

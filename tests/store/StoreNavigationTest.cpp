@@ -111,6 +111,17 @@ TEST_F(NavigationTest, EscapeUndoesOneThingAtATimeAndReturnsToThePageFocusCameFr
     EXPECT_EQ(store->page.peek(), Page::board);
 }
 
+// The peek shows over the board alone: another page closes it, so that Escape there goes back to
+// the board rather than closing a panel out of sight.
+TEST_F(NavigationTest, AnotherPageClosesThePeek)
+{
+    store->setPeekID(QStringLiteral("web"));
+    store->setPage(Page::inbox);
+    EXPECT_EQ(store->peekID(), std::nullopt);
+    store->escape();
+    EXPECT_EQ(store->page.peek(), Page::board);
+}
+
 TEST_F(NavigationTest, SteppingWrapsInSidebarOrderOrSnapshotOrder)
 {
     store->setSidebarOrder({"other", "root", "website", "deep", "web"});
