@@ -5,6 +5,7 @@
 #include "board/BoardCanvas.h"
 #include "card/CardNode.h"
 #include "link/Endpoint.h"
+#include "overview/OverviewView.h"
 #include "sessions/RoutinesPage.h"
 #include "sessions/SessionsPage.h"
 #include "sheets/NewAgentSheet.h"
@@ -49,13 +50,12 @@ QList<Check> WindowWalk::checks()
              TextCheck check;
              if (board())
                  check.pans << board()->document();
-             // The pages under the command palette, which floats over them.
-             if (const QWidget *page = window->findChild<RoutinesPage *>())
-                 check.pans << page;
-             if (const QWidget *page = window->findChild<SessionsPage *>())
-                 check.pans << page;
-             if (const QWidget *page = window->findChild<InboxPage *>())
-                 check.pans << page;
+             // The pages and the overview under the command palette, which floats over them.
+             for (const QWidget *page : std::initializer_list<const QWidget *>{
+                      window->findChild<RoutinesPage *>(), window->findChild<SessionsPage *>(),
+                      window->findChild<InboxPage *>(), window->findChild<OverviewView *>()})
+                 if (page)
+                     check.pans << page;
              check.data = m_texts;
              const QStringList faults = check.faults(window);
              return faults.isEmpty() ? std::nullopt : std::optional(faults.join(u'\n'));

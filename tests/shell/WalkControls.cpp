@@ -284,7 +284,7 @@ QList<Action> WindowWalk::controlActions()
                  QStringLiteral("right-click the sidebar's row of «%1» (%2)").arg(subject.name, subject.id),
                  [&] { m_hands.rightClick(window->windowHandle(), *at); }, [this] { return openMenu(); });
          }},
-        {QStringLiteral("right-click a routine row"), 3,
+        {QStringLiteral("right-click a routine row"), 4,
          [this, routineRows] { return windowFree() && !routineRows().isEmpty(); },
          [this, routineRows, routineSubject, whereRow](std::mt19937 &random) -> std::optional<QString> {
              RoutineRow *row = pick(routineRows(), random);
@@ -454,6 +454,23 @@ QList<Action> WindowWalk::controlActions()
                  .arg(std::abs(notches))
                  .arg(notches < 0 ? QStringLiteral("down") : QStringLiteral("up"))
                  .arg(page->verticalScrollBar()->value());
+         }},
+        {QStringLiteral("scroll the sidebar"), 2,
+         [this] {
+             const auto *sidebar = window->findChild<Sidebar *>();
+             return windowFree() && sidebar && sidebar->isVisible();
+         },
+         [this](std::mt19937 &random) -> std::optional<QString> {
+             // Its sections, the routines' and the archived cards', lie below the tree's rows.
+             TreeView *tree = window->findChild<Sidebar *>()->tree();
+             const std::optional<QPoint> at = reachable(tree->viewport(), random);
+             const int notches = std::uniform_int_distribution(-5, 3)(random);
+             if (!at || notches == 0)
+                 return std::nullopt;
+             m_hands.wheel(window->windowHandle(), *at, notches);
+             return QStringLiteral("turn the wheel %1 notches %2 over the sidebar")
+                 .arg(std::abs(notches))
+                 .arg(notches < 0 ? QStringLiteral("down") : QStringLiteral("up"));
          }},
         {QStringLiteral("overview"), 1, [this] { return windowFree(); },
          [this](std::mt19937 &) -> std::optional<QString> {

@@ -154,8 +154,7 @@ void WindowWalk::begin()
         defaults.setBoolean(QString::fromLatin1(key), true);
     // Terminal faces: the conversation page would load the browser on every card.
     defaults.setString(QStringLiteral("defaultFace"), QStringLiteral("terminal"));
-    // Every routine and archived card in the sidebar, rows for the runner to change under a menu.
-    defaults.setBoolean(QStringLiteral("routinesUnfolded"), true);
+    // Every archived card in the sidebar: rows for the runner to change under a menu.
     defaults.setBoolean(QStringLiteral("sidebarArchivedOpen"), true);
     BoardLayouts::store(defaults, BoardLayout::free);
     QFile::remove(m_place.filePath(QStringLiteral("local.log")));

@@ -88,14 +88,14 @@ struct Subject {
 
 // A control the walk opened: a menu, sheet, popover or field, with what it acts on, the runner in
 // use when it opened, and what the user typed or chose in it (the fields of an edit). It is kept
-// until the check after the step that closed it, which reads what its closing sent.
+// until the check after the step that closed it, which reads what its closing sent; a choice that
+// closes as it is made (a menu's entry) is kept so, without a widget.
 struct OpenControl {
     QPointer<QWidget> widget;
     QString what;
     Subject subject;
     std::optional<QUuid> server;
     QJsonObject edits;
-    bool closed = false; // seen closed by a check: dropped at the next
 };
 
 class WindowWalk : public AppWindowTest {
