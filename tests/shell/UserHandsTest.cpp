@@ -1,7 +1,7 @@
 // The user's hands go on within a control that holds the window in a loop of its own.
+#include "support/walk/UserHands.h"
 #include "support/Wait.h"
 #include "support/walk/StandInWindowManager.h"
-#include "support/walk/UserHands.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -22,6 +22,7 @@
 #include "sidebar/Sidebar.h"
 #include "sidebar/TreeView.h"
 #include "support/Wait.h"
+#include "ui/ConfirmSheet.h"
 #include "ui/FormTextField.h"
 #include "ui/PillButton.h"
 
@@ -44,12 +45,28 @@ const QStringList typedTexts{QStringLiteral("Revis"),     QStringLiteral("Cobros
                              QStringLiteral("revisor"),   QStringLiteral("responde en español"),
                              QStringLiteral("Informe 2"), QStringLiteral("Despliegue nocturno")};
 
+bool isConfirmation(const QWidget *widget)
+{
+    return qobject_cast<const ConfirmSheet *>(widget) || qobject_cast<const QMessageBox *>(widget);
+}
+
+bool isLookEditor(const QWidget *widget)
+{
+    return widget && widget->findChild<ProjectLookEditor *>();
+}
+
+template <typename Kind>
+bool is(const QWidget *widget)
+{
+    return qobject_cast<const Kind *>(widget) != nullptr;
+}
+
 // The entries of the rows' menus that the walk takes, and what choosing one asks of its item.
 struct Entry {
     QString text;
     QString field; // the field an edit sends, if the choice is one
     QJsonValue value;
-    bool opens = false; // a confirmation, an editor or a popover
+    ControlKind opens = {}; // a confirmation, an editor or a popover
 };
 const QList<Entry> menuEntries{
     {QStringLiteral("Archivar"), QStringLiteral("archived"), true},
@@ -57,13 +74,13 @@ const QList<Entry> menuEntries{
     {QStringLiteral("Pausar"), QStringLiteral("enabled"), false},
     {QStringLiteral("Activar"), QStringLiteral("enabled"), true},
     {QStringLiteral("Correr ahora"), {}, {}},
-    {QStringLiteral("Eliminar…"), {}, {}, true},
-    {QStringLiteral("Eliminar"), {}, {}, true},
-    {QStringLiteral("Renombrar…"), {}, {}, true},
-    {QStringLiteral("Personalizar Zozev…"), {}, {}, true},
-    {QStringLiteral("Cambiar nombre…"), {}, {}, true},
-    {QStringLiteral("Color e ícono…"), {}, {}, true},
-    {QStringLiteral("Quitar de Corvane…"), {}, {}, true},
+    {QStringLiteral("Eliminar…"), {}, {}, isConfirmation},
+    {QStringLiteral("Eliminar"), {}, {}, isConfirmation},
+    {QStringLiteral("Renombrar…"), {}, {}, is<QMessageBox>},
+    {QStringLiteral("Personalizar Zozev…"), {}, {}, is<ZozevEditor>},
+    {QStringLiteral("Cambiar nombre…"), {}, {}, isLookEditor},
+    {QStringLiteral("Color e ícono…"), {}, {}, isLookEditor},
+    {QStringLiteral("Quitar de Corvane…"), {}, {}, isConfirmation},
 };
 
 // The buttons of sheets and confirmations that the walk presses, and what pressing one asks.
@@ -72,7 +89,7 @@ const QList<Entry> sheetButtons{
     {QStringLiteral("Listo"), {}, {}},
     {QStringLiteral("Cancelar"), {}, {}},
     {QStringLiteral("Correr ahora"), {}, {}},
-    {QStringLiteral("Eliminar"), {}, {}, true},
+    {QStringLiteral("Eliminar"), {}, {}, isConfirmation},
     {QStringLiteral("Eliminar tarea"), {}, {}},
     {QStringLiteral("Eliminar agente"), {}, {}},
     {QStringLiteral("Detener y eliminar"), {}, {}},
@@ -100,10 +117,9 @@ bool isWithin(const QWidget *widget, const QWidget *ancestor)
 // ---- Controls kept in mind ----
 
 std::optional<QString> WindowWalk::openOn(const Subject &subject, const QString &what, const QString &line,
-                                          const std::function<void()> &input, const std::function<QWidget *()> &shown)
+                                          const std::function<void()> &input, ControlKind kind, bool mayWait)
 {
-    m_opening = std::pair(subject, what);
-    m_openingShown = shown;
+    m_opening = Opening{subject, what, std::move(kind), mayWait};
     // Told now: a control that holds the input in a loop of its own has steps taken within it.
     m_announced = line;
     input();
@@ -111,17 +127,56 @@ std::optional<QString> WindowWalk::openOn(const Subject &subject, const QString 
     return line;
 }
 
+namespace {
+
+// What shows in front: a popup, a sheet or alert, the field that has the keyboard.
+QList<QWidget *> inFront(QWidget *popup, QWidget *modal)
+{
+    QList<QWidget *> front;
+    for (QWidget *candidate : {popup, modal, QApplication::focusWidget()})
+        if (candidate && candidate->isVisible())
+            front << candidate;
+    return front;
+}
+
+} // namespace
+
 void WindowWalk::keepOpened()
 {
     if (!m_opening)
         return;
-    const auto [subject, what] = *std::exchange(m_opening, std::nullopt);
+    const Opening opening = *std::exchange(m_opening, std::nullopt);
+    const auto kept = [this](const QWidget *widget) {
+        return std::ranges::any_of(m_controls, [&](const OpenControl &control) { return control.widget == widget; });
+    };
     QWidget *control = nullptr;
-    waitUntil([&] { return (control = m_openingShown()) && control->isVisible(); }, 2s);
-    if (!control || !control->isVisible()
-        || std::ranges::any_of(m_controls, [&](const OpenControl &kept) { return kept.widget == control; }))
-        return;
-    m_controls.append({control, what, subject, store->serverID.peek(), {}});
+    waitUntil(
+        [&] {
+            for (QWidget *candidate : inFront(popup(), modal()))
+                if (opening.kind(candidate) && !kept(candidate))
+                    return (control = candidate) != nullptr;
+            return false;
+        },
+        2s);
+    if (control)
+        m_controls.append({control, opening.what, opening.subject, store->serverID.peek(), {}});
+    else if (opening.mayWait)
+        m_awaited.append(opening);
+}
+
+void WindowWalk::keepAwaited()
+{
+    for (QWidget *candidate : inFront(popup(), modal())) {
+        if (std::ranges::any_of(m_controls, [&](const OpenControl &control) { return control.widget == candidate; }))
+            continue;
+        const auto awaited = std::ranges::find_if(m_awaited,
+                                                  [&](const Opening &opening) { return opening.kind(candidate); });
+        if (awaited == m_awaited.end())
+            continue;
+        m_controls.append(
+            {candidate, awaited->what + QStringLiteral(", shown later"), awaited->subject, store->serverID.peek(), {}});
+        m_awaited.erase(awaited);
+    }
 }
 
 OpenControl *WindowWalk::controlOf(const QWidget *widget)
@@ -171,7 +226,6 @@ std::optional<QString> WindowWalk::chooseIn(QMenu *menu, const QString &text)
     const auto entry = std::ranges::find(menuEntries, text, &Entry::text);
     if (subject && entry != menuEntries.end() && !entry->field.isEmpty())
         userGave(menu, *subject, entry->field, entry->value);
-    const QPointer<QWidget> before = modal();
     const QString line = QStringLiteral("choose «%1» in %2").arg(text, what);
     m_announced = line;
     if (!m_hands.choose(menu, text))
@@ -180,12 +234,7 @@ std::optional<QString> WindowWalk::chooseIn(QMenu *menu, const QString &text)
         // What it opens acts on the same item, until the runner deletes it.
         Subject opened = *subject;
         opened.gone = Subject::Gone::deleted;
-        m_opening = std::pair(opened, QStringLiteral("what «%1» opened from %2").arg(text, what));
-        m_openingShown = [this, before]() -> QWidget * {
-            if (QWidget *sheet = modal(); sheet && sheet != before)
-                return sheet;
-            return popup();
-        };
+        m_opening = Opening{opened, QStringLiteral("what «%1» opened from %2").arg(text, what), entry->opens, true};
         keepOpened();
     }
     return line;
@@ -230,7 +279,9 @@ QList<std::pair<QWidget *, QString>> WindowWalk::fieldsInFront()
         for (QLineEdit *field : control->widget->findChildren<QLineEdit *>())
             fields.append({field, QStringLiteral("name")});
     }
-    fields.removeIf([](const auto &field) { return !field.first->isVisible() || !field.first->isEnabled(); });
+    // An editor whose agent has gone has no fields.
+    fields.removeIf(
+        [](const auto &field) { return !field.first || !field.first->isVisible() || !field.first->isEnabled(); });
     return fields;
 }
 
@@ -282,7 +333,7 @@ QList<Action> WindowWalk::controlActions()
              return openOn(
                  subject, what,
                  QStringLiteral("right-click the sidebar's row of «%1» (%2)").arg(subject.name, subject.id),
-                 [&] { m_hands.rightClick(window->windowHandle(), *at); }, [this] { return openMenu(); });
+                 [&] { m_hands.rightClick(window->windowHandle(), *at); }, is<QMenu>);
          }},
         {QStringLiteral("right-click a routine row"), 4,
          [this, routineRows] { return windowFree() && !routineRows().isEmpty(); },
@@ -296,7 +347,7 @@ QList<Action> WindowWalk::controlActions()
                  subject, QStringLiteral("the menu of the routine row %1").arg(whereRow(row)),
                  QStringLiteral("right-click the row of routine «%1» (%2) %3")
                      .arg(subject.name, subject.id, whereRow(row)),
-                 [&] { m_hands.rightClick(window->windowHandle(), *at); }, [this] { return openMenu(); });
+                 [&] { m_hands.rightClick(window->windowHandle(), *at); }, is<QMenu>);
          }},
         {QStringLiteral("right-click an archived row"), 2, [this] { return windowFree() && !archivedRows().isEmpty(); },
          [this](std::mt19937 &random) -> std::optional<QString> {
@@ -308,7 +359,7 @@ QList<Action> WindowWalk::controlActions()
              return openOn(
                  subject, QStringLiteral("the menu of the archived row"),
                  QStringLiteral("right-click the archived row of «%1» (%2)").arg(subject.name, subject.id),
-                 [&] { m_hands.rightClick(window->windowHandle(), *at); }, [this] { return openMenu(); });
+                 [&] { m_hands.rightClick(window->windowHandle(), *at); }, is<QMenu>);
          }},
         {QStringLiteral("right-click an overview tile"), 2, [this] { return windowFree() && store->overview.peek(); },
          [this](std::mt19937 &random) -> std::optional<QString> {
@@ -327,7 +378,7 @@ QList<Action> WindowWalk::controlActions()
              return openOn(
                  subject, QStringLiteral("the menu of the overview tile"),
                  QStringLiteral("right-click the overview tile of «%1» (%2)").arg(subject.name, subject.id),
-                 [&] { m_hands.rightClick(window->windowHandle(), *at); }, [this] { return openMenu(); });
+                 [&] { m_hands.rightClick(window->windowHandle(), *at); }, is<QMenu>);
          }},
         {QStringLiteral("choose in a menu"), 6, [this] { return controlOf(openMenu()) != nullptr; },
          [this](std::mt19937 &random) -> std::optional<QString> {
@@ -355,12 +406,10 @@ QList<Action> WindowWalk::controlActions()
                  return std::nullopt;
              const Subject subject{QStringLiteral("agents"), card->id(), card->model().agent().name,
                                    Subject::Gone::deletedOrArchived};
-             const QPointer<CardWidget> renamed = card;
              return openOn(
                  subject, QStringLiteral("the rename field"),
                  QStringLiteral("double-click the name of %1").arg(named(card)),
-                 [&] { m_hands.doubleClick(window->windowHandle(), *at); },
-                 [renamed]() -> QWidget * { return renamed ? renamed->findChild<RenameField *>() : nullptr; });
+                 [&] { m_hands.doubleClick(window->windowHandle(), *at); }, is<RenameField>);
          }},
         {QStringLiteral("type in a field"), 5, [this] { return !m_minimised && !fieldsInFront().isEmpty(); },
          [this](std::mt19937 &random) -> std::optional<QString> {
@@ -409,14 +458,11 @@ QList<Action> WindowWalk::controlActions()
                  userGave(sheet, *subject, entry->field, entry->value);
              const QString line = QStringLiteral("press «%1» on %2").arg(text, what);
              if (subject && entry != sheetButtons.end() && entry->opens) {
-                 const QPointer<QWidget> before = sheet;
+                 Subject opened = *subject;
+                 opened.gone = Subject::Gone::deleted;
                  return openOn(
-                     *subject, QStringLiteral("what «%1» opened from %2").arg(text, what), line,
-                     [&] { m_hands.click(button); },
-                     [this, before]() -> QWidget * {
-                         QWidget *now = modal();
-                         return now != before ? now : nullptr;
-                     });
+                     opened, QStringLiteral("what «%1» opened from %2").arg(text, what), line,
+                     [&] { m_hands.click(button); }, entry->opens, true);
              }
              m_announced = line;
              m_hands.click(button);
@@ -433,8 +479,7 @@ QList<Action> WindowWalk::controlActions()
              return openOn(
                  subject, QStringLiteral("the routine's editor"),
                  QStringLiteral("click the row of routine «%1» (%2) %3").arg(subject.name, subject.id, whereRow(row)),
-                 [&] { m_hands.click(window->windowHandle(), *at); },
-                 [this] { return qobject_cast<RoutineSheet *>(modal()); });
+                 [&] { m_hands.click(window->windowHandle(), *at); }, is<RoutineSheet>);
          }},
         {QStringLiteral("scroll the routines page"), 2,
          [this] {
@@ -500,8 +545,7 @@ QList<Action> WindowWalk::controlActions()
              return openOn(
                  subject, QStringLiteral("the conversation switcher"),
                  QStringLiteral("click beside the name of %1").arg(named(card)),
-                 [&] { m_hands.click(window->windowHandle(), *at); },
-                 [this]() -> QWidget * { return qobject_cast<ConversationSwitcher *>(popup()); });
+                 [&] { m_hands.click(window->windowHandle(), *at); }, is<ConversationSwitcher>);
          }},
         {QStringLiteral("type in the palette"), 2,
          [this] {

@@ -146,7 +146,8 @@ QList<Action> WindowWalk::userActions()
                              return openOn(
                                  agent, QStringLiteral("the card's menu"),
                                  QStringLiteral("open the menu of %1").arg(named(card)),
-                                 [&] { m_hands.click(window->windowHandle(), *at); }, [this] { return openMenu(); });
+                                 [&] { m_hands.click(window->windowHandle(), *at); },
+                                 [](const QWidget *shown) { return qobject_cast<const QMenu *>(shown) != nullptr; });
                          }
                      }
                  }

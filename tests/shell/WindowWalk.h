@@ -86,6 +86,9 @@ struct Subject {
     Gone gone = Gone::deleted;
 };
 
+// Which widgets a control that opens is: its menu, sheet, popover or field.
+using ControlKind = std::function<bool(const QWidget *)>;
+
 // A control the walk opened: a menu, sheet, popover or field, with what it acts on, the runner in
 // use when it opened, and what the user typed or chose in it (the fields of an edit). It is kept
 // until the check after the step that closed it, which reads what its closing sent; a choice that
@@ -164,12 +167,16 @@ protected:
     std::optional<Agent> windowAgent(const QString &id) const;
 
     // ---- Controls kept in mind (WalkControls.cpp) ----
-    // Opens a control on `subject` with `input`: what then shows (`shown`) is kept with its
-    // subject, also when it holds the input in an event loop of its own. Gives `line`.
+    // Opens a control on `subject` with `input`: the control of `kind` that then shows in front
+    // is kept with its subject, also when it holds the input in an event loop of its own, and
+    // when it shows only later (`mayWait`: a confirmation waiting for the sheet in front to go).
+    // Gives `line`.
     std::optional<QString> openOn(const Subject &subject, const QString &what, const QString &line,
-                                  const std::function<void()> &input, const std::function<QWidget *()> &shown);
+                                  const std::function<void()> &input, ControlKind kind, bool mayWait = false);
     // Keeps the control being opened, once it shows.
     void keepOpened();
+    // Keeps a control that shows after it was asked for, with what it was asked for.
+    void keepAwaited();
     // The control kept for `widget` or one of its holders.
     OpenControl *controlOf(const QWidget *widget);
     // What the user typed or chose for `field` in the control of `widget` (or, with none, in a
@@ -248,9 +255,15 @@ protected:
     std::unique_ptr<CrashReport> m_crash;
 
     QList<OpenControl> m_controls;
-    // A control being opened, kept once it shows.
-    std::optional<std::pair<Subject, QString>> m_opening;
-    std::function<QWidget *()> m_openingShown;
+    // A control asked for: the one being opened, and those that have not shown yet.
+    struct Opening {
+        Subject subject;
+        QString what;
+        ControlKind kind;
+        bool mayWait = false;
+    };
+    std::optional<Opening> m_opening;
+    QList<Opening> m_awaited;
     // How much of each request log the checks have read, and the runners in use during the step.
     QHash<QString, qint64> m_logRead;
     QList<std::optional<QUuid>> m_usedThisStep;
