@@ -104,14 +104,6 @@ QString textOf(const QAbstractButton *button)
     return button->text().remove(u'&');
 }
 
-bool isWithin(const QWidget *widget, const QWidget *ancestor)
-{
-    for (const QWidget *each = widget; each; each = each->parentWidget())
-        if (each == ancestor)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // ---- Controls kept in mind ----
@@ -184,7 +176,7 @@ OpenControl *WindowWalk::controlOf(const QWidget *widget)
     // The innermost: a field of a sheet belongs to the sheet, not to the menu that opened it.
     OpenControl *found = nullptr;
     for (OpenControl &control : m_controls)
-        if (control.widget && isWithin(widget, control.widget) && (!found || isWithin(control.widget, found->widget)))
+        if (control.widget && within(widget, control.widget) && (!found || within(control.widget, found->widget)))
             found = &control;
     return found;
 }
@@ -301,7 +293,7 @@ QList<Action> WindowWalk::controlActions()
     };
     const auto whereRow = [this](const RoutineRow *row) {
         const auto *page = window->findChild<RoutinesPage *>();
-        return page && isWithin(row, page) ? QStringLiteral("on «Programadas»") : QStringLiteral("in the sidebar");
+        return page && within(row, page) ? QStringLiteral("on «Programadas»") : QStringLiteral("in the sidebar");
     };
     return {
         {QStringLiteral("right-click a sidebar row"), 3,

@@ -111,14 +111,6 @@ QString lastLines(const QString &path, int count)
     return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(u'\n');
 }
 
-bool within(const QWidget *widget, const QWidget *ancestor)
-{
-    for (const QWidget *each = widget; each; each = each->parentWidget())
-        if (each == ancestor)
-            return true;
-    return false;
-}
-
 } // namespace
 
 WindowWalk::WindowWalk() : m_localRunner("CORVANE_RUNNER", runnerScript())

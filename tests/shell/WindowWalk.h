@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,15 @@ template <typename T>
 const T &pick(const QList<T> &among, std::mt19937 &random)
 {
     return among[std::uniform_int_distribution<qsizetype>(0, among.size() - 1)(random)];
+}
+
+// Whether `widget` is `ancestor` or lies within it, across the windows its holders open.
+inline bool within(const QWidget *widget, const QWidget *ancestor)
+{
+    for (const QWidget *each = widget; each; each = each->parentWidget())
+        if (each == ancestor)
+            return true;
+    return false;
 }
 
 // An action of the walk: when a user (or the runner) can take it, and how; it returns the line
