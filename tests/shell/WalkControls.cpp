@@ -388,9 +388,16 @@ QList<Action> WindowWalk::controlActions()
          }},
         {QStringLiteral("rename a card in place"), 2, [this] { return windowFree() && !cardsInView().isEmpty(); },
          [this](std::mt19937 &random) -> std::optional<QString> {
-             CardWidget *card = someCard(random);
+             // A card near enough to show its name, of an agent that has one to change.
+             QList<CardWidget *> cards = cardsInView();
+             cards.removeIf([](const CardWidget *card) {
+                 return card->isZoomedOut() || card->model().agent().kind == Agent::Kind::shell;
+             });
+             if (cards.isEmpty())
+                 return std::nullopt;
+             CardWidget *card = pick(cards, random);
              QWidget *strip = header(card);
-             if (card->model().agent().kind == Agent::Kind::shell || !strip)
+             if (!strip)
                  return std::nullopt;
              const QPoint name = strip->mapFrom(card, (card->model().nameFrame().center() * card->zoom()).toPoint());
              const std::optional<QPoint> at = reachable(strip, random, QRect(name - QPoint(2, 2), QSize(5, 5)));
@@ -517,9 +524,15 @@ QList<Action> WindowWalk::controlActions()
          }},
         {QStringLiteral("open a card's conversations"), 2, [this] { return windowFree() && !cardsInView().isEmpty(); },
          [this](std::mt19937 &random) -> std::optional<QString> {
-             CardWidget *card = someCard(random);
+             // A card near enough to show its title, of an agent that has conversations.
+             QList<CardWidget *> cards = cardsInView();
+             cards.removeIf(
+                 [](const CardWidget *card) { return card->isZoomedOut() || !isDeep(card->model().agent().kind); });
+             if (cards.isEmpty())
+                 return std::nullopt;
+             CardWidget *card = pick(cards, random);
              QWidget *strip = header(card);
-             if (!isDeep(card->model().agent().kind) || !strip)
+             if (!strip)
                  return std::nullopt;
              // To the right of the name, which opens the switcher at once.
              const QRectF title = card->model().titleFrame();
