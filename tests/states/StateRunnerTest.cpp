@@ -8,9 +8,11 @@
 #include "support/FakeRunner.h"
 #include "support/RunTask.h"
 #include "support/Wait.h"
+#include "support/state/RequestLog.h"
 #include "support/state/RunnerControl.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -448,4 +450,88 @@ TEST(StateRunner, ATestReadsItsFramesAndDropsItsStreams)
     const QString lines = QString::fromUtf8(log.readAll());
     EXPECT_FALSE(lines.contains(QStringLiteral("test/"))) << lines.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("PATCH /api/agents/a1"))) << lines.toStdString();
+}
+
+// What the runner changes on its own comes from a test through "test/"; the window hears of it
+// as of any other change.
+TEST(StateRunner, ATestChangesWhatTheRunnerHoldsAsTheRunnerWould)
+{
+    Served served;
+    const test::RunnerControl control(served.runner.endpoint());
+    EXPECT_TRUE(control.change("agents", "a1", QJsonObject{{"name", "Cobros"}, {"model_label", QJsonValue::Null}}));
+    EXPECT_EQ(field(served.agent("a1"), "name"), "Cobros");
+    EXPECT_FALSE(served.agent("a1").contains("model_label"));
+    EXPECT_FALSE(control.change("agents", "a9", QJsonObject{{"name", "Nadie"}}));
+
+    const std::optional<QString> added = control.add("routines", QJsonObject{{"name", "Diaria"}}, "rt");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, "rt1");
+    EXPECT_EQ(control.state().value()["routines"][0]["name"], "Diaria");
+    EXPECT_TRUE(control.remove("agents", "a2"));
+    EXPECT_TRUE(served.agent("a2").isEmpty());
+    EXPECT_FALSE(control.remove("agents", "a2"));
+    EXPECT_NO_THROW(served.decoded());
+}
+
+// A runner refuses what names a project or an account it does not hold, as the runner does.
+TEST(StateRunner, RefusesToCreateInAProjectItDoesNotHold)
+{
+    Served served;
+    const Endpoint runner = served.runner.endpoint();
+    EXPECT_EQ(failureOf(api::createAgent(runner, QJsonObject{{"kind", "shell"}, {"project_id", "p9"}})),
+              "No existe ese proyecto.");
+    EXPECT_EQ(failureOf(api::createAgent(runner,
+                                         QJsonObject{{"kind", "claude"}, {"project_id", "p1"}, {"account_id", "c9"}})),
+              "No existe esa cuenta.");
+    EXPECT_EQ(failureOf(api::saveRoutine(runner, std::nullopt,
+                                         QJsonObject{{"name", "Diaria"}, {"project_id", "p9"}, {"prompt", "x"}})),
+              "No existe ese proyecto.");
+    EXPECT_EQ(served.snapshot()["agents"].toArray().size(), 2);
+}
+
+// A route the faults make slow answers what it would, late: the change is made at once.
+TEST(StateRunner, AnswersLateWhereTheFaultsSaySo)
+{
+    Served served;
+    const test::RunnerControl control(served.runner.endpoint());
+    control.setFaults(QJsonArray{QJsonObject{{"method", "PATCH"}, {"path", "api/agents/a1"}, {"delay_ms", 600}}});
+    QElapsedTimer clock;
+    clock.start();
+    runTask(api::rename(served.runner.endpoint(), "a1", "Cobros"));
+    EXPECT_GE(clock.elapsed(), 600);
+    EXPECT_EQ(field(served.agent("a1"), "name"), "Cobros");
+    // Other routes answer at once, and the faults can be lifted.
+    runTask(api::stop(served.runner.endpoint(), "a1"));
+    control.setFaults({});
+    clock.restart();
+    runTask(api::rename(served.runner.endpoint(), "a1", "Pagos"));
+    EXPECT_LT(clock.elapsed(), 600);
+}
+
+// Under each edit the log tells what the runner held of what it changes, and a test reads the
+// log back: what a control sent, over what, and how it was answered.
+TEST(StateRunner, LogsWhatAnEditChangesAndReadsItBack)
+{
+    Served served;
+    const Endpoint runner = served.runner.endpoint();
+    runTask(api::rename(runner, "a1", "Cobros"));
+    runTask(runner.call("PATCH", "api/agents/a1", Body{{"role", "revisor"}}));
+    failureOf(api::rename(runner, "a9", "Nadie"));
+    runTask(api::removeProject(runner, "p1"));
+
+    QFile log(served.log);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<test::LoggedRequest> read = test::RequestLog::read(QString::fromUtf8(log.readAll()));
+    ASSERT_EQ(read.size(), 4);
+    EXPECT_EQ(read[0].method, "PATCH");
+    EXPECT_EQ(read[0].path, "api/agents/a1");
+    EXPECT_EQ(read[0].body, QJsonObject({{"name", "Cobros"}}));
+    EXPECT_EQ(read[0].held, QJsonObject({{"name", "Pagos"}}));
+    EXPECT_FALSE(read[0].failed);
+    EXPECT_EQ(read[1].held, QJsonObject({{"role", QJsonValue::Null}}));
+    EXPECT_FALSE(read[2].held);
+    EXPECT_EQ(read[2].failed, 404);
+    EXPECT_EQ(read[2].failure, R"({"error":"No existe ese agente."})");
+    // A project removed takes its agents with it.
+    EXPECT_EQ(read[3].held, QJsonObject({{"agents", QJsonArray{"a1", "a2"}}}));
 }

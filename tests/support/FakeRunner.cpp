@@ -45,6 +45,19 @@ QString replyKey(const QByteArray &method, const QString &path)
 
 using Status = QHttpServerResponder::StatusCode;
 
+// The answer as it goes on the wire, for one written later than the request is handled (a
+// responder reads the request, which lives only as long as its handling).
+QByteArray onTheWire(const FakeReply &reply)
+{
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + " Late\r\n";
+    for (const auto &[name, value] : reply.headers)
+        bytes += name + ": " + value + "\r\n";
+    if (!reply.contentType.isEmpty())
+        bytes += "Content-Type: " + reply.contentType + "\r\n";
+    bytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    return bytes + reply.body;
+}
+
 } // namespace
 
 bool RecordedRequest::hasHeader(const QByteArray &name) const
@@ -281,6 +294,10 @@ void FakeRunner::write(const QHttpServerRequest &request, QTcpSocket *socket, co
     if (reply.drops) {
         // Queued: the server still works with the socket until this handler returns.
         QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+        return;
+    }
+    if (reply.delay > std::chrono::milliseconds(0)) {
+        QTimer::singleShot(reply.delay, socket, [socket, bytes = onTheWire(reply)] { socket->write(bytes); });
         return;
     }
     QHttpServerResponder responder = makeResponder(request, socket);

@@ -41,6 +41,8 @@ struct FakeReply {
     bool hangs = false;
     bool drops = false;
     QList<QPair<QByteArray, QByteArray>> headers; // beyond the content's type and length
+    // How long the answer takes to come, as from a runner that is slow to answer.
+    std::chrono::milliseconds delay{0};
 
     // An object or an array.
     static FakeReply json(const QJsonValue &value, int status = 200);

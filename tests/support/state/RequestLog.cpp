@@ -10,6 +10,13 @@
 
 namespace corvane::test {
 
+namespace {
+
+const QString heldMark = QStringLiteral("  held ");
+const QString failureMark = QStringLiteral("  ← ");
+
+} // namespace
+
 RequestLog::RequestLog(FakeRunner &runner, const QString &path, QObject *parent) : QObject(parent), m_file(path)
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
@@ -61,11 +68,60 @@ void RequestLog::logRequest(const RecordedRequest &request)
 void RequestLog::logFailure(const FakeReply &reply)
 {
     if (reply.drops)
-        write(QStringLiteral("  ← connection dropped, unanswered"));
+        write(failureMark + QStringLiteral("connection dropped, unanswered"));
     else if (reply.hangs)
-        write(QStringLiteral("  ← no answer"));
+        write(failureMark + QStringLiteral("no answer"));
     else if (reply.status < 200 || reply.status > 299)
-        write(QStringLiteral("  ← %1 %2").arg(reply.status).arg(bodyText(reply.body, reply.contentType)));
+        write(failureMark + QStringLiteral("%1 %2").arg(reply.status).arg(bodyText(reply.body, reply.contentType)));
+}
+
+void RequestLog::noteHeld(const QJsonObject &held)
+{
+    write(heldMark + QString::fromUtf8(QJsonDocument(held).toJson(QJsonDocument::Compact)));
+}
+
+QList<LoggedRequest> RequestLog::read(const QString &lines)
+{
+    QList<LoggedRequest> requests;
+    for (const QString &whole : lines.split(u'\n', Qt::SkipEmptyParts)) {
+        // Past the time, which ends at the first space.
+        const QString line = whole.mid(whole.indexOf(u' ') + 1);
+        if (line.startsWith(heldMark)) {
+            if (!requests.isEmpty())
+                requests.last().held = QJsonDocument::fromJson(line.mid(heldMark.size()).toUtf8()).object();
+        } else if (line.startsWith(failureMark)) {
+            if (requests.isEmpty())
+                continue;
+            const QString answer = line.mid(failureMark.size());
+            const QString status = answer.section(u' ', 0, 0);
+            requests.last().failed = status.toInt(); // "connection …", "no …": 0
+            requests.last().failure = status.toInt() ? answer.section(u' ', 1) : answer;
+        } else if (!line.startsWith(QLatin1String("TERM "))) {
+            LoggedRequest request;
+            request.method = line.section(u' ', 0, 0);
+            request.path = line.section(u' ', 1, 1).section(u'?', 0, 0).mid(1);
+            const QString body = line.section(u' ', 2);
+            if (body != u"(WebSocket)") {
+                const QJsonDocument json = QJsonDocument::fromJson(body.toUtf8());
+                if (json.isObject())
+                    request.body = json.object();
+                else if (json.isArray())
+                    request.body = json.array();
+            }
+            requests << request;
+        }
+    }
+    return requests;
+}
+
+QString LoggedRequest::line() const
+{
+    QString text = method + QStringLiteral(" /") + path;
+    if (body.isObject())
+        text += u' ' + QString::fromUtf8(QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact));
+    if (failed)
+        text += QStringLiteral(" ← ") + (*failed ? QString::number(*failed) + u' ' : QString()) + failure;
+    return text;
 }
 
 void RequestLog::write(const QString &line)

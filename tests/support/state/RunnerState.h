@@ -23,9 +23,11 @@ namespace corvane::test {
 //   "faults"          routes that fail: {"method", "path", "status", "error"}, {"method",
 //                     "path", "drop": true} to close the connection unanswered, or {"method",
 //                     "path", "hang": true} to leave it open and silent (an action that takes
-//                     long); without "method", every method of the path. A stream
-//                     ("ws/events", "ws/term/<session>") with "drop": true drops, and drops
-//                     again each time it opens, until the file no longer lists it
+//                     long); without "method", every method of the path. "delay_ms": N makes
+//                     the answer come N ms late: alone, the route's own answer (a runner slow to
+//                     answer; the change is made at once). A stream ("ws/events",
+//                     "ws/term/<session>") with "drop": true drops, and drops again each time it
+//                     opens, until the file no longer lists it
 // Each list of the snapshot holds objects with an "id"; the edits below find them by it. A new
 // version of the file starts everything afresh, terminals included.
 class RunnerState : public QObject {

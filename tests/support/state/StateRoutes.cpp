@@ -36,6 +36,15 @@ FakeReply missing(Missing what)
     return FakeReply::empty(404);
 }
 
+// The path's segments, each decoded: ids may hold any character.
+QStringList segmentsOf(const QString &path)
+{
+    QStringList segments = path.split(u'/');
+    for (QString &segment : segments)
+        segment = QUrl::fromPercentEncoding(segment.toUtf8());
+    return segments;
+}
+
 double now()
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000;
@@ -108,7 +117,7 @@ void StateRoutes::add(const char *method, const QString &pattern, Handler handle
     m_routes.append({QByteArray(method), pattern.split(u'/'), std::move(handler)});
 }
 
-std::optional<FakeReply> StateRoutes::fault(const RecordedRequest &request) const
+std::optional<QJsonObject> StateRoutes::fault(const RecordedRequest &request) const
 {
     for (const QJsonValue &value : m_state.extra(QStringLiteral("faults")).toArray()) {
         const QJsonObject fault = value.toObject();
@@ -117,24 +126,41 @@ std::optional<FakeReply> StateRoutes::fault(const RecordedRequest &request) cons
         if (fault.contains(QStringLiteral("method"))
             && fault.value(QStringLiteral("method")).toString().toLatin1() != request.method)
             continue;
-        if (fault.value(QStringLiteral("drop")).toBool())
-            return FakeReply::drop();
-        if (fault.value(QStringLiteral("hang")).toBool())
-            return FakeReply::hang();
-        const int status = fault.value(QStringLiteral("status")).toInt(500);
-        const QJsonValue error = fault.value(QStringLiteral("error"));
-        return error.isString() ? FakeReply::error(status, error.toString()) : FakeReply::json(QJsonObject(), status);
+        return fault;
     }
     return std::nullopt;
 }
 
 FakeReply StateRoutes::answer(const RecordedRequest &request)
 {
-    if (std::optional<FakeReply> failure = fault(request))
-        return *failure;
-    QStringList segments = request.path.split(u'/');
-    for (QString &segment : segments)
-        segment = QUrl::fromPercentEncoding(segment.toUtf8());
+    const std::optional<QJsonObject> failing = fault(request);
+    if (!failing)
+        return route(request);
+    // Checked first: a failure leaves the state as it was.
+    const std::optional<FakeReply> failed = failure(*failing);
+    FakeReply reply = failed ? *failed : route(request);
+    reply.delay = std::chrono::milliseconds(failing->value(QStringLiteral("delay_ms")).toInt());
+    return reply;
+}
+
+std::optional<FakeReply> StateRoutes::failure(const QJsonObject &fault)
+{
+    if (fault.value(QStringLiteral("drop")).toBool())
+        return FakeReply::drop();
+    if (fault.value(QStringLiteral("hang")).toBool())
+        return FakeReply::hang();
+    // A fault that only makes the answer slow leaves the answer to the route.
+    if (fault.contains(QStringLiteral("delay_ms")) && !fault.contains(QStringLiteral("status"))
+        && !fault.contains(QStringLiteral("error")))
+        return std::nullopt;
+    const int status = fault.value(QStringLiteral("status")).toInt(500);
+    const QJsonValue error = fault.value(QStringLiteral("error"));
+    return error.isString() ? FakeReply::error(status, error.toString()) : FakeReply::json(QJsonObject(), status);
+}
+
+FakeReply StateRoutes::route(const RecordedRequest &request)
+{
+    const QStringList segments = segmentsOf(request.path);
     bool pathKnown = false;
     for (const Route &route : std::as_const(m_routes)) {
         if (route.pattern.size() != segments.size())
@@ -157,6 +183,48 @@ FakeReply StateRoutes::answer(const RecordedRequest &request)
                      : FakeReply::error(404, QStringLiteral("No existe esa ruta."));
 }
 
+std::optional<QJsonObject> StateRoutes::held(const RecordedRequest &request) const
+{
+    const QStringList segments = segmentsOf(request.path);
+    if (segments.size() != 3 || segments[0] != u"api")
+        return std::nullopt;
+    const QString &list = segments[1];
+    const QString &id = segments[2];
+    const std::optional<QJsonObject> item = m_state.item(list, id);
+    if (!item)
+        return std::nullopt;
+    if (request.method == "DELETE" && list == projects) {
+        QJsonArray going;
+        for (const QJsonValue &agent : m_state.snapshot().value(agents).toArray()) {
+            if (agent[QStringLiteral("project_id")].toString() == id)
+                going.append(agent[QStringLiteral("id")]);
+        }
+        return QJsonObject{{agents, going}};
+    }
+    const bool edits = (request.method == "PATCH" && (list == agents || list == projects))
+        || (request.method == "PUT" && list == routines);
+    if (!edits)
+        return std::nullopt;
+    const QJsonObject body = request.json();
+    QJsonObject held;
+    for (auto it = body.begin(); it != body.end(); ++it)
+        held.insert(it.key(), item->contains(it.key()) ? item->value(it.key()) : QJsonValue(QJsonValue::Null));
+    return held;
+}
+
+// A request that names a project or an account the runner does not hold is refused, as the
+// runner refuses it.
+std::optional<FakeReply> StateRoutes::unknownIn(const QJsonObject &body) const
+{
+    const QString project = body.value(QStringLiteral("project_id")).toString();
+    if (!project.isEmpty() && !m_state.item(projects, project))
+        return missing(Missing::project);
+    const QString account = body.value(QStringLiteral("account_id")).toString();
+    if (!account.isEmpty() && !m_state.item(accounts, account))
+        return missing(Missing::account);
+    return std::nullopt;
+}
+
 void StateRoutes::addAgentRoutes()
 {
     RunnerState &state = m_state;
@@ -164,8 +232,10 @@ void StateRoutes::addAgentRoutes()
     auto editAgent = [&state](const QString &id, const RunnerState::Edit &edit) {
         return state.editItem(agents, id, edit) ? ok() : missing(Missing::agent);
     };
-    add("POST", QStringLiteral("api/agents"), [&state](const QStringList &, const RecordedRequest &request) {
+    add("POST", QStringLiteral("api/agents"), [this, &state](const QStringList &, const RecordedRequest &request) {
         const QJsonObject body = request.json();
+        if (std::optional<FakeReply> refused = unknownIn(body))
+            return *refused;
         const QJsonObject agent = newAgent(body,
                                            state.item(projects, body.value(QStringLiteral("project_id")).toString()));
         return FakeReply::json(QJsonObject{{QStringLiteral("id"), state.addItem(agents, agent, QStringLiteral("a"))}});
@@ -422,8 +492,10 @@ void StateRoutes::addOtherRoutes()
             QJsonObject{{QStringLiteral("sessions"), state.extra(QStringLiteral("sessions")).toArray()}});
     });
 
-    add("POST", QStringLiteral("api/routines"), [&state](const QStringList &, const RecordedRequest &request) {
+    add("POST", QStringLiteral("api/routines"), [this, &state](const QStringList &, const RecordedRequest &request) {
         QJsonObject routine = request.json();
+        if (std::optional<FakeReply> refused = unknownIn(routine))
+            return *refused;
         if (!routine.contains(QStringLiteral("enabled")))
             routine.insert(QStringLiteral("enabled"), true);
         return FakeReply::json(

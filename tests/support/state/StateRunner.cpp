@@ -29,6 +29,9 @@ StateRunner::StateRunner(FakeRunner &runner, const QString &stateFile, const QSt
     runner.setFallback([this](const RecordedRequest &request) {
         if (std::optional<FakeReply> control = m_control.answer(request))
             return *control;
+        if (m_log)
+            if (const std::optional<QJsonObject> held = m_routes.held(request))
+                m_log->noteHeld(*held);
         return m_routes.answer(request);
     });
 }
