@@ -228,7 +228,7 @@ void CardWidget::buildControls()
     m_overlay = new ResumeOverlay(this);
     m_overlay->setVisible(!m_live);
     m_overlay->onResume = [this] { m_store.resume(m_model.agent()); };
-    followSending(m_overlay->button(), [&store = m_store, id = m_model.agent().id] {
+    followSending(m_overlay->button(), m_store, [&store = m_store, id = m_model.agent().id] {
         return store.restarting(id) ? Sending::own : Sending::none;
     });
     m_rest = new RestingShell(this);

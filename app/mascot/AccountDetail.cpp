@@ -295,7 +295,7 @@ void AccountDetail::rebuild()
     auto *signIn = new PillButton(account.signedIn() ? tr("Cambiar sesión") : tr("Iniciar sesión"),
                                   PillButton::Kind::soft, true, this);
     connect(signIn, &QPushButton::clicked, this, [this, account] { m_store.signIn(account); });
-    followSending(signIn,
+    followSending(signIn, m_store,
                   [&store = m_store, id = account.id] { return store.signingIn(id) ? Sending::own : Sending::none; });
     actions->addLeading(signIn);
     auto *remove = new PillButton(tr("Eliminar"), PillButton::Kind::danger, true, this);

@@ -87,8 +87,10 @@ void RoutineDraft::fill(const Board &board, const RoutineRequest &request)
     }
     // A request that names no account runs under one that can run its kind: a Codex routine never
     // takes the Claude account a new routine starts with.
-    if (accountID.isEmpty())
+    if (accountID.isEmpty()) {
         accountID = firstSignedIn(accountsFor(snapshot, kind));
+        accountOnlyShown = request.routine.has_value();
+    }
 }
 
 void RoutineDraft::take(const Routine &routine)
@@ -117,8 +119,13 @@ void RoutineDraft::follow(const Routine &routine)
         projectID = stored.projectID;
     if (left(Part::kind))
         kind = stored.kind;
-    if (left(Part::account))
-        accountID = stored.accountID;
+    if (left(Part::account) && routine.accountId) {
+        accountID = *routine.accountId;
+        accountOnlyShown = false;
+    } else if (left(Part::account)) {
+        // The runner's routine names no account (again): the picker keeps showing one.
+        accountOnlyShown = true;
+    }
     if (left(Part::model))
         model = stored.model;
     if (left(Part::prompt))
@@ -172,8 +179,10 @@ void RoutineDraft::kindChanged(const Snapshot &snapshot)
     const QList<Account> accounts = accountsFor(snapshot, kind);
     const bool fits = std::any_of(accounts.begin(), accounts.end(),
                                   [&](const Account &a) { return a.id == accountID; });
-    if (!fits)
+    if (!fits) {
         accountID = firstSignedIn(accounts);
+        accountOnlyShown = false;
+    }
     model.clear();
 }
 
@@ -228,7 +237,7 @@ QJsonObject RoutineDraft::body() const
         {QStringLiteral("into"), into},
         {QStringLiteral("enabled"), enabled},
     };
-    if (!accountID.isEmpty())
+    if (!accountID.isEmpty() && (!accountOnlyShown || touched.contains(Part::account)))
         body.insert(QStringLiteral("account_id"), accountID);
     if (!model.isEmpty())
         body.insert(QStringLiteral("model"), model);

@@ -24,6 +24,9 @@ struct RoutineDraft {
     QString projectID;
     Agent::Kind kind = Agent::Kind::claude;
     QString accountID;
+    // The account shown is only the one a stored routine that names none runs under: saving
+    // names it once the user chooses it, and until then leaves the runner's choice alone.
+    bool accountOnlyShown = false;
     QString prompt;
     QString model; // empty: the account's own
     QString permissions = QStringLiteral("acceptEdits");

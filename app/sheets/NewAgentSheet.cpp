@@ -113,7 +113,7 @@ QWidget *NewAgentSheet::signInPrompt()
         if (!accounts.isEmpty())
             m_store.signIn(accounts.first());
     });
-    followSending(m_signInButton, [this] {
+    followSending(m_signInButton, m_store, [this] {
         const QList<Account> accounts = m_model.accounts(m_store.snapshot.get());
         return !accounts.isEmpty() && m_store.signingIn(accounts.first().id) ? Sending::own : Sending::none;
     });

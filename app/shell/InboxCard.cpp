@@ -219,7 +219,7 @@ QWidget *InboxCard::request()
     const QString questionID = m_model.question->id;
     const auto offer = [&](PillButton *button, const QString &decision) {
         connect(button, &QPushButton::clicked, this, [this, decision] { answer(decision); });
-        followSending(button, [&store = m_store, agentID, questionID, decision] {
+        followSending(button, m_store, [&store = m_store, agentID, questionID, decision] {
             return sendingOf(store.answering(agentID, questionID), decision);
         });
         answers->addWidget(button);

@@ -53,7 +53,7 @@ QWidget *KeyboardFollowsView::expected() const
 {
     if (QWidget *cover = coveringWindow())
         return cover;
-    if (QWidget *shown = overlay())
+    if (QWidget *shown = overlay(); shown && shown != m_leftOverlay)
         return shown;
     if (m_claim) {
         const CanvasHost *canvas = m_store.canvas();
@@ -121,6 +121,8 @@ void KeyboardFollowsView::lend(QWidget *overlay)
     m_overlays.removeAll(nullptr);
     if (!m_overlays.contains(overlay))
         m_overlays.append(overlay);
+    if (overlay == m_leftOverlay)
+        m_leftOverlay = nullptr;
 }
 
 void KeyboardFollowsView::release(QWidget *overlay)
@@ -344,8 +346,10 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
             });
         return;
     }
-    if (inOverlay(now))
+    if (inOverlay(now)) {
+        m_leftOverlay = nullptr;
         return;
+    }
     // A view under the overlay takes the keyboard (a page switched under the palette): it has it
     // once the overlay goes; meanwhile the overlay keeps the keys.
     if (covered(now)) {
@@ -364,6 +368,8 @@ void KeyboardFollowsView::focusChanged(QWidget *old, QWidget *now)
         return;
     }
     m_place = now;
+    if (m_inputDepth > 0)
+        m_leftOverlay = overlay();
     // The user took the keyboard elsewhere: no card waiting for it takes it from there. A page
     // that hides while the card is on its way passes it down the line, which is not the user's
     // doing.

@@ -67,6 +67,10 @@ public:
     void lend(QWidget *overlay);
     // `overlay` is on its way out, still showing as it fades: the keyboard returns now.
     void release(QWidget *overlay);
+    // `gone`, which has the keyboard of its window, goes out of sight or stops taking input: the
+    // keyboard goes on where the rule says. A control hidden is seen to; one about to be disabled
+    // is handed on here first, before its window hands the keyboard down the line.
+    void handOn(QWidget *gone);
     // A card waits to take the keyboard (it is being made, flown to or woken).
     bool waiting() const { return m_claim.has_value(); }
 
@@ -95,8 +99,6 @@ private:
     bool covered(const QWidget *widget) const;
     // The keyboard comes back from an overlay, or from a part that went, to its place.
     void giveBack();
-    // `gone`, which had the keyboard of its window, goes out of sight: the keyboard goes on.
-    void handOn(QWidget *gone);
     static bool inSight(const QWidget *widget);
     // The first field of `window` that takes typing, in the order Tab goes.
     static QWidget *firstField(QWidget *window);
@@ -116,6 +118,9 @@ private:
     // Where the rule, or the user, put the keyboard last.
     QPointer<QWidget> m_place;
     QList<QPointer<QWidget>> m_overlays;
+    // An overlay the user took the keyboard out of, to a view beside it (the sidebar beside the
+    // overview): it no longer claims the keys until it has them again.
+    QPointer<QWidget> m_leftOverlay;
     // The user's input is being handled: what moves the keyboard meanwhile is the user's doing.
     int m_inputDepth = 0;
     bool m_moving = false;

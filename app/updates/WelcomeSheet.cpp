@@ -102,7 +102,7 @@ QWidget *readinessRow(Store &store, const QString &name, const std::optional<QSt
     } else if (account) {
         auto *signIn = new PillButton(WelcomeSheet::tr("Iniciar sesión"), PillButton::Kind::soft, true);
         QObject::connect(signIn, &QPushButton::clicked, signIn, [&store, account] { store.signIn(*account); });
-        followSending(signIn,
+        followSending(signIn, store,
                       [&store, id = account->id] { return store.signingIn(id) ? Sending::own : Sending::none; });
         line->addWidget(signIn);
     }
@@ -387,7 +387,7 @@ QWidget *WelcomeSheet::finishStep()
         if (const auto account = WelcomeRules::accountFor(m_store.snapshot.peek().accounts, Account::Provider::claude))
             m_store.signIn(*account);
     });
-    followSending(signInButton, [&store = m_store] {
+    followSending(signInButton, m_store, [&store = m_store] {
         const auto account = WelcomeRules::accountFor(store.snapshot.get().accounts, Account::Provider::claude);
         return account && store.signingIn(account->id) ? Sending::own : Sending::none;
     });

@@ -152,6 +152,36 @@ TEST_F(RoutineDraftTest, ARequestThatNamesNoAccountTakesOneThatCanRunItsKind)
         EXPECT_EQ(filled(each.request).accountID, each.account) << each.what;
 }
 
+// A stored routine that names no account shows the one it runs under, but saving it names that
+// account only once the user chose it: until then it follows what the runner stores.
+TEST_F(RoutineDraftTest, AnAccountOnlyShownIsNotSentUntilChosen)
+{
+    Routine routine;
+    routine.id = "r1";
+    routine.projectId = "p1";
+    routine.prompt = "Revisa.";
+    RoutineRequest request;
+    request.routine = routine;
+    RoutineDraft draft = filled(request);
+    EXPECT_EQ(draft.accountID, u"c-in"_qs);
+    EXPECT_FALSE(draft.body().contains("account_id"));
+
+    routine.accountId = u"c-out"_qs;
+    draft.follow(routine);
+    EXPECT_EQ(draft.body().value("account_id").toString(), u"c-out"_qs) << "the runner's own, followed";
+    routine.accountId.reset();
+    draft.follow(routine);
+    EXPECT_EQ(draft.accountID, u"c-out"_qs) << "the picker keeps showing an account";
+    EXPECT_FALSE(draft.body().contains("account_id"));
+
+    draft.accountID = u"c-in"_qs;
+    draft.touched.insert(RoutineDraft::Part::account);
+    EXPECT_EQ(draft.body().value("account_id").toString(), u"c-in"_qs);
+
+    RoutineDraft fresh = filled({});
+    EXPECT_EQ(fresh.body().value("account_id").toString(), u"c-in"_qs) << "a new routine names the one it shows";
+}
+
 TEST_F(RoutineDraftTest, LoadingATimeTakesExactlyHourAndMinute)
 {
     const std::vector<std::pair<QString, QTime>> cases{

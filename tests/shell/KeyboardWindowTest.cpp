@@ -217,7 +217,14 @@ protected:
         if (!QGuiApplication::focusWindow())
             return QStringLiteral("no window of the application");
         const QWidget *focus = QApplication::focusWidget();
-        return focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing");
+        if (!focus)
+            return QStringLiteral("nothing");
+        QStringList chain;
+        for (const QWidget *each = focus; each; each = each->parentWidget())
+            chain << QStringLiteral("%1 «%2» %3")
+                         .arg(QString::fromLatin1(each->metaObject()->className()), each->accessibleName(),
+                              each->objectName());
+        return chain.join(u" < ");
     }
 
     FakeRunner runner;

@@ -15,12 +15,15 @@
 #include "sidebar/SidebarHeaderViews.h"
 #include "support/TextCheck.h"
 #include "support/Wait.h"
+#include "ui/FocusMark.h"
 #include "ui/KeyboardFollowsView.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QNetworkReply>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace std::chrono_literals;
@@ -62,6 +65,7 @@ QList<Check> WindowWalk::checks()
          }},
         {QStringLiteral("inbox mark in sight"), [this] { return inboxFault(); }},
         {QStringLiteral("keyboard"), [this] { return keyboardFault(); }},
+        {QStringLiteral("sheet in sight"), [this] { return sheetFault(); }},
         {QStringLiteral("what was sent"), [this] { return requestsFault(); }},
         {QStringLiteral("no control on what has gone"), [this] { return controlsFault(); }},
         {QStringLiteral("list keeps its scroll"), [this] { return scrollFault(); }},
@@ -191,8 +195,24 @@ std::optional<QString> WindowWalk::keyboardFault() const
     // checks before this one may have given a window time to come or go.
     waitUntil([&] { return !rule->waiting(); }, 5s);
     frontTakesKeyboard();
-    if (rule->holds())
+    // A popup menu or popover takes the keys while it shows; what holds them under it is
+    // checked once it has gone.
+    if (rule->holds() && QApplication::activePopupWidget())
         return std::nullopt;
+    if (rule->holds()) {
+        // What is typed next reaches a control in sight (or the card's part the rule names, which
+        // keeps the keys while its card is far), and one the walk never reached with Tab wears no
+        // ring.
+        QWidget *front = modal() ? modal()->window() : window;
+        const QWidget *focused = front->focusWidget();
+        if (focused && focused != rule->expected() && !(focused->isVisibleTo(front) && focused->isEnabled()))
+            return QStringLiteral("the keys go to %1, out of sight or unusable")
+                .arg(QString::fromLatin1(focused->metaObject()->className()));
+        if (FocusMark::shows(focused))
+            return QStringLiteral("%1 wears a ring no Tab asked for")
+                .arg(QString::fromLatin1(focused->metaObject()->className()));
+        return std::nullopt;
+    }
     // What its window gives the keys to once in front, which the rule compares.
     const QWidget *expected = rule->expected();
     const QWidget *focused = expected ? expected->window()->focusWidget() : QApplication::focusWidget();
@@ -205,6 +225,30 @@ std::optional<QString> WindowWalk::keyboardFault() const
                                 ? QString::fromLatin1(QApplication::activeWindow()->metaObject()->className())
                                 : QStringLiteral("none"))
                  : QString());
+}
+
+std::optional<QString> WindowWalk::sheetFault() const
+{
+    const QWidget *sheet = modal();
+    if (m_minimised || !sheet)
+        return std::nullopt;
+    // A sheet that grew, or whose window moved or shrank, settles inside the screen.
+    const QRect area = sheet->screen()->availableGeometry();
+    QString fault;
+    waitUntil(
+        [&] {
+            fault.clear();
+            for (const QPushButton *button : sheet->findChildren<QPushButton *>()) {
+                const QRect at(button->mapToGlobal(QPoint()), button->size());
+                if (button->isVisible() && !area.contains(at))
+                    fault += QStringLiteral("«%1» of the %2 lies at %3, off the screen %4\n")
+                                 .arg(button->text(), QString::fromLatin1(sheet->metaObject()->className()), text(at),
+                                      text(area));
+            }
+            return fault.isEmpty();
+        },
+        3s);
+    return fault.isEmpty() ? std::nullopt : std::optional(fault.trimmed());
 }
 
 namespace {

@@ -3,10 +3,13 @@
 #include "WindowWalk.h"
 
 #include "board/BoardCanvas.h"
+#include "board/ProjectTabs.h"
 #include "card/CardNode.h"
 #include "card/CardWidget.h"
 #include "card/DragStrip.h"
 #include "sessions/SidebarSections.h"
+#include "sheets/NewAgentSections.h"
+#include "sheets/NewAgentSheet.h"
 #include "shell/InboxPage.h"
 #include "shell/MainToolbar.h"
 #include "shell/RootView.h"
@@ -15,11 +18,16 @@
 #include "support/Wait.h"
 #include "support/walk/StandInWindowManager.h"
 #include "ui/Keys.h"
+#include "ui/MenuToolButton.h"
 
 #include <QAbstractButton>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -259,6 +267,117 @@ QList<Action> WindowWalk::userActions()
          [this](std::mt19937 &) -> std::optional<QString> {
              m_hands.key(QKeySequence(Qt::CTRL | Qt::Key_Return));
              return QStringLiteral("press Ctrl+Return");
+         }},
+        {QStringLiteral("peek"), 2, withCard,
+         [this](std::mt19937 &random) -> std::optional<QString> {
+             CardWidget *card = someCard(random);
+             for (QAbstractButton *more : card->findChildren<QAbstractButton *>()) {
+                 if (more->toolTip() != u"Más acciones")
+                     continue;
+                 const std::optional<QPoint> at = reachable(more, random);
+                 if (!at)
+                     return std::nullopt;
+                 const QString name = named(card);
+                 m_hands.click(window->windowHandle(), *at);
+                 QMenu *menu = nullptr;
+                 if (!waitUntil([&] { return (menu = qobject_cast<QMenu *>(popup())); }, 3s))
+                     return std::nullopt;
+                 if (!m_hands.choose(menu, QStringLiteral("Vista rápida"))) {
+                     menu->close();
+                     return std::nullopt;
+                 }
+                 return QStringLiteral("peek at %1 from its menu").arg(name);
+             }
+             return std::nullopt;
+         }},
+        // A page switched under whatever shows: the palette, the peek, the overview.
+        {QStringLiteral("switch the page by keys"), 2, [this] { return !m_minimised && !modal() && !popup(); },
+         [this](std::mt19937 &random) -> std::optional<QString> {
+             const QList<std::pair<QKeySequence, QString>> keys{
+                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), QStringLiteral("the inbox")},
+                 {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), QStringLiteral("the next one waiting")}};
+             const auto &[sequence, name] = keys[std::uniform_int_distribution<qsizetype>(0, keys.size() - 1)(random)];
+             press(sequence);
+             return QStringLiteral("go to %1 (%2)").arg(name, sequence.toString());
+         }},
+        {QStringLiteral("organise"), 1, [this] { return windowFree() && onBoard(); },
+         [this](std::mt19937 &random) -> std::optional<QString> {
+             auto *organise = window->toolbar()->findChild<MenuToolButton *>();
+             if (!organise || !organise->isVisible())
+                 return std::nullopt;
+             // The tabs layout and back: its strip comes and goes under the keyboard.
+             const QStringList layouts{QStringLiteral("Libre"), QStringLiteral("Pestañas por proyecto")};
+             const QString layout = layouts[std::uniform_int_distribution<qsizetype>(0, layouts.size() - 1)(random)];
+             bool chosen = false;
+             // The toolbar's menu runs its own loop from the press: it is chosen from in there,
+             // once it shows.
+             QMenu *menu = organise->menu();
+             QObject::connect(
+                 menu, &QMenu::aboutToShow, menu,
+                 [&, menu] {
+                     QTimer::singleShot(0, menu, [&, menu] {
+                         for (QAction *action : menu->actions())
+                             if (action->isVisible() && action->isEnabled() && action->text() == layout) {
+                                 QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                                                   menu->actionGeometry(action).center());
+                                 chosen = true;
+                                 return;
+                             }
+                         menu->close();
+                     });
+                 },
+                 Qt::SingleShotConnection);
+             m_hands.click(organise);
+             return chosen ? std::optional(QStringLiteral("organise the board «%1»").arg(layout)) : std::nullopt;
+         }},
+        {QStringLiteral("click a project tab"), 2,
+         [this] {
+             return windowFree() && onBoard()
+                 && std::ranges::any_of(window->findChildren<ProjectTab *>(),
+                                        [](const ProjectTab *tab) { return tab->isVisible(); });
+         },
+         [this](std::mt19937 &random) -> std::optional<QString> {
+             QList<ProjectTab *> tabs;
+             for (ProjectTab *tab : window->findChildren<ProjectTab *>())
+                 if (tab->isVisible())
+                     tabs << tab;
+             ProjectTab *tab = tabs[std::uniform_int_distribution<qsizetype>(0, tabs.size() - 1)(random)];
+             const std::optional<QPoint> at = reachable(tab, random);
+             if (!at)
+                 return std::nullopt;
+             m_hands.click(window->windowHandle(), *at);
+             return QStringLiteral("click the project tab «%1»").arg(tab->accessibleName());
+         }},
+        // A sheet that grows: the new-agent sheet's options.
+        {QStringLiteral("grow the sheet"), 2,
+         [this] {
+             const auto *sheet = qobject_cast<const NewAgentSheet *>(modal());
+             return !m_minimised && !popup() && sheet && sheet->options()->disclosure()->isVisible();
+         },
+         [this](std::mt19937 &) -> std::optional<QString> {
+             auto *sheet = qobject_cast<NewAgentSheet *>(modal());
+             const bool open = sheet->options()->box()->isVisible();
+             m_hands.click(sheet->options()->disclosure());
+             return QStringLiteral("%1 «Opciones» in the new-agent sheet")
+                 .arg(open ? QStringLiteral("close") : QStringLiteral("open"));
+         }},
+        // The window moved or resized, a sheet over it or not, as a window manager does: at the
+        // screen's foot too, where a sheet that hangs below its window leaves the screen.
+        {QStringLiteral("move or resize the window"), 1, [this] { return !m_minimised && !m_hands.holding(); },
+         [this](std::mt19937 &random) -> std::optional<QString> {
+             const QList<QSize> sizes{QSize(1400, 900), QSize(1280, 720), QSize(1100, 640)};
+             const QSize size = sizes[std::uniform_int_distribution<qsizetype>(0, sizes.size() - 1)(random)];
+             const QRect area = window->screen()->availableGeometry();
+             const QPoint at(std::uniform_int_distribution(area.left(), area.right() + 1 - size.width())(random),
+                             std::uniform_int_distribution(area.top(), area.bottom() + 1 - size.height())(random));
+             window->resize(size);
+             window->move(at);
+             waitUntil([&] { return window->size() == size; }, 3s);
+             return QStringLiteral("the window goes to %1,%2 at %3×%4")
+                 .arg(at.x())
+                 .arg(at.y())
+                 .arg(size.width())
+                 .arg(size.height());
          }},
         {QStringLiteral("switch servers"), 2, [this] { return windowFree(); },
          [this](std::mt19937 &random) -> std::optional<QString> {

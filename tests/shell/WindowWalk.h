@@ -231,6 +231,7 @@ protected:
     std::optional<QString> grabFault() const;
     std::optional<QString> inboxFault() const;
     std::optional<QString> keyboardFault() const;
+    std::optional<QString> sheetFault() const;
     std::optional<QString> requestsFault();
     std::optional<QString> controlsFault();
     std::optional<QString> scrollFault();
