@@ -10,6 +10,7 @@
 #include "card/CorvaneTerminal.h"
 #include "overview/BoardOverlays.h"
 #include "overview/CommandPalette.h"
+#include "overview/OverviewView.h"
 #include "platform/Translations.h"
 #include "sheets/LoginSheet.h"
 #include "sheets/NewAgentSections.h"
@@ -442,6 +443,34 @@ TEST_F(KeyboardWindowTest, ThePaletteKeepsTheKeysOverAPageSwitchedUnderIt)
     EXPECT_FALSE(log().contains(QStringLiteral("/permission"))) << "a request the palette covers was answered";
     QTest::keyClick(handle(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !overlays->palette(); })) << "Return did not reach the palette";
+}
+
+// A right-click on a sidebar row beside the overview takes the keyboard there, as the user asked:
+// once the row's menu goes, the keys are the sidebar's, and the overview no longer claims them.
+TEST_F(KeyboardWindowTest, ARowBesideTheOverviewKeepsTheKeyboardTheUserGaveIt)
+{
+    start(QJsonArray{waitingAgent("w1"), waitingAgent("w2")});
+    QTest::keyClick(handle(), Qt::Key_0, Qt::ControlModifier);
+    auto *overlays = window->findChild<BoardOverlays *>();
+    ASSERT_TRUE(waitUntil([&] { return overlays->overview() && overlays->overview()->isVisible(); }));
+    TreeView *tree = window->findChild<Sidebar *>()->tree();
+    int row = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        for (qsizetype i = 0; i < tree->rows().size(); ++i)
+            if (tree->rows()[i].nav == NavRow::agent(QStringLiteral("w2")))
+                row = int(i);
+        return row >= 0;
+    }));
+    const QPoint at = tree->viewport()->mapTo(window, tree->rowRect(row).center());
+    QTest::mouseClick(handle(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget(); }));
+    QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !QApplication::activePopupWidget(); }));
+    runPast(200ms);
+    ASSERT_TRUE(overlays->overview() && overlays->overview()->isVisible()) << "the overview stays";
+    EXPECT_TRUE(tree->hasFocus()) << "the keyboard is in " << whereItIs().toStdString();
+    EXPECT_TRUE(KeyboardFollowsView::of(*store)->holds())
+        << "expected in " << KeyboardFollowsView::of(*store)->describe().toStdString();
 }
 
 // The peek closes when the page under it changes: Escape on the inbox then goes back to the board
