@@ -228,6 +228,16 @@ protected:
         return chain.join(u" < ");
     }
 
+    // The button of `Button`'s kind within `holder` that shows `text` now, if one does.
+    template <typename Button>
+    static Button *shown(const QWidget *holder, const QString &text)
+    {
+        for (Button *each : holder->findChildren<Button *>())
+            if (each->isVisible() && each->text() == text)
+                return each;
+        return nullptr;
+    }
+
     FakeRunner runner;
     std::unique_ptr<CorvaneApp> app;
     RootView *window = nullptr;
@@ -546,12 +556,7 @@ TEST_F(KeyboardWindowTest, ABoardControlThatGoesWithTheKeyboardHandsItToTheBoard
     // The hidden-cards notice's "Mostrar todos": the notice goes.
     store->setSidebarSelection(SidebarItem::project(QStringLiteral("p1")));
     QPushButton *showAll = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QPushButton *each : window->findChildren<QPushButton *>())
-            if (each->isVisible() && each->text() == u"Mostrar todos")
-                showAll = each;
-        return showAll != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return (showAll = shown<QPushButton>(window, QStringLiteral("Mostrar todos"))); }));
     still();
     click(showAll);
     ASSERT_TRUE(waitUntil([&] { return !store->projectFilter.peek(); }));
@@ -560,12 +565,7 @@ TEST_F(KeyboardWindowTest, ABoardControlThatGoesWithTheKeyboardHandsItToTheBoard
     // "Reintentar" on a runner that failed: the empty board's message goes.
     store->setPhase(Phase::failed(QStringLiteral("No responde.")));
     PillButton *retry = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (PillButton *each : window->findChildren<PillButton *>())
-            if (each->isVisible() && each->text() == u"Reintentar")
-                retry = each;
-        return retry != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return (retry = shown<PillButton>(window, QStringLiteral("Reintentar"))); }));
     click(retry);
     ASSERT_TRUE(waitUntil([&] { return store->phase.peek() == Phase::ready(); }));
     still();
@@ -647,10 +647,7 @@ TEST_F(KeyboardWindowTest, ASheetsControlThatGoesHandsTheKeyboardToItsFirstField
     orderTakes('r', "a conversation chosen");
     QAbstractButton *fresh = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        for (QAbstractButton *each : sheet->starters()->banner()->findChildren<QAbstractButton *>())
-            if (each->isVisible() && each->text() == u"Empezar de cero")
-                fresh = each;
-        return fresh != nullptr;
+        return (fresh = shown<QAbstractButton>(sheet->starters()->banner(), QStringLiteral("Empezar de cero")));
     }));
     click(fresh);
     ASSERT_TRUE(waitUntil([&] { return !sheet->model().resuming().has_value(); }));
@@ -680,12 +677,8 @@ TEST_F(KeyboardWindowTest, BackFromSigningInTheOrderHasTheKeyboard)
         QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->segmentRect(segment).center().toPoint());
     ASSERT_EQ(sheet->model().kind(), Agent::Kind::codex);
     PillButton *signIn = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (PillButton *each : sheet->signInRow()->findChildren<PillButton *>())
-            if (each->isVisible() && each->text() == u"Iniciar sesión")
-                signIn = each;
-        return signIn != nullptr;
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (signIn = shown<PillButton>(sheet->signInRow(), QStringLiteral("Iniciar sesión"))); }));
     click(signIn);
     LoginSheet *login = nullptr;
     ASSERT_TRUE(
@@ -720,12 +713,7 @@ TEST_F(KeyboardWindowTest, RemovingAServerLeavesTheKeyboardInThePane)
     QWidget *settings = app->openWindow(QStringLiteral("settings"));
     ASSERT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
     PillButton *forget = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (PillButton *each : settings->findChildren<PillButton *>())
-            if (each->isVisible() && each->text() == u"Quitar…")
-                forget = each;
-        return forget != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return (forget = shown<PillButton>(settings, QStringLiteral("Quitar…"))); }));
     click(forget);
     QPushButton *confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] {
