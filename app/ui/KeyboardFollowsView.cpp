@@ -238,8 +238,14 @@ QWidget *KeyboardFollowsView::holderAround(const QWidget *gone)
 void KeyboardFollowsView::tryClaim()
 {
     if (!m_claim || m_claimEnds.hasExpired()) {
+        const bool gaveUp = m_claim.has_value();
         m_claim.reset();
         m_retry.stop();
+        // A card that never came (another runner in use by now): the board, which held the
+        // keyboard for it, keeps it rather than a place left behind out of sight.
+        QWidget *surface = board();
+        if (gaveUp && (!m_place || !m_place->isVisible()) && surface && surface->isVisible())
+            put(surface);
         return;
     }
     // A sheet, popup or overlay holds the keyboard; the card takes it once it goes.

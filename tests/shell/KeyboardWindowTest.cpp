@@ -801,6 +801,32 @@ TEST_F(KeyboardWindowTest, TheInboxsButtonsTakeReturnAndGiveTheKeyboardBackToThe
     EXPECT_TRUE(answered("w2", "allow")) << "Ctrl+Return did not answer the marked card";
 }
 
+// An agent opened from the overview, then another server that refuses the window, a page and
+// Escape: the board is back, and the keyboard with it.
+TEST_F(KeyboardWindowTest, EscapeFromAPageOfAServerLeftBehindGivesTheKeyboardToTheBoard)
+{
+    start(QJsonArray{waitingAgent("w1")});
+    QTest::keyClick(handle(), Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return store->overview.peek(); }));
+    runPast(300ms);
+    QTest::keyClick(handle(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return store->focusedAgentID.peek() == QStringLiteral("w1"); }));
+    still();
+    store->use(addServer(QStringLiteral("http://127.0.0.1:9"), std::nullopt, QStringLiteral("Sin clave")));
+    ASSERT_TRUE(waitUntil([&] { return store->snapshot.peek().agents.isEmpty(); }));
+    store->setPage(Page::inbox);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<InboxPage *>(QApplication::focusWidget()); }))
+        << whereItIs().toStdString();
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return store->page.peek() == Page::board; }));
+    // The card in focus on the server left behind never comes: the rule stops waiting for it.
+    const KeyboardFollowsView *keyboard = KeyboardFollowsView::of(*store);
+    ASSERT_TRUE(waitUntil([&] { return !keyboard->waiting(); }, 10s));
+    still();
+    EXPECT_TRUE(keyboard->holds()) << "expected in " << keyboard->describe().toStdString() << ", it is in "
+                                   << whereItIs().toStdString();
+}
+
 // A server chosen in the connection picker leaves the keyboard where it was: on the inbox, the
 // arrows go on moving its mark rather than ringing the page's buttons one after another.
 TEST_F(KeyboardWindowTest, ChoosingAServerLeavesTheKeyboardWhereItWas)

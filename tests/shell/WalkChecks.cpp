@@ -216,7 +216,7 @@ std::optional<QString> WindowWalk::keyboardFault() const
     // What its window gives the keys to once in front, which the rule compares.
     const QWidget *expected = rule->expected();
     const QWidget *focused = expected ? expected->window()->focusWidget() : QApplication::focusWidget();
-    return QStringLiteral("the keyboard belongs to %1, %2 has it%3")
+    return QStringLiteral("the keyboard belongs to %1, %2 has it (page %4, %5 shown)%3")
         .arg(rule->describe(),
              focused ? QString::fromLatin1(focused->metaObject()->className()) : QStringLiteral("nothing"),
              expected && !expected->isActiveWindow()
@@ -224,7 +224,10 @@ std::optional<QString> WindowWalk::keyboardFault() const
                        .arg(QApplication::activeWindow()
                                 ? QString::fromLatin1(QApplication::activeWindow()->metaObject()->className())
                                 : QStringLiteral("none"))
-                 : QString());
+                 : QString(),
+             QString::number(int(store->page.peek())),
+             focused ? (focused->isVisible() ? QStringLiteral("it is") : QStringLiteral("it is not"))
+                     : QStringLiteral("nothing"));
 }
 
 std::optional<QString> WindowWalk::sheetFault() const
