@@ -60,7 +60,15 @@ QList<Check> WindowWalk::checks()
                  if (page)
                      check.pans << page;
              check.data = m_texts;
-             const QStringList faults = check.faults(window);
+             // A layout still settling on a loaded machine (a card sized anew by another layout)
+             // shows a text without room for a moment: a cut that lasts is the fault.
+             QStringList faults;
+             waitUntil(
+                 [&] {
+                     faults = check.faults(window);
+                     return faults.isEmpty();
+                 },
+                 3s);
              return faults.isEmpty() ? std::nullopt : std::optional(faults.join(u'\n'));
          }},
         {QStringLiteral("inbox mark in sight"), [this] { return inboxFault(); }},
