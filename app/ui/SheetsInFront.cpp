@@ -103,6 +103,9 @@ bool SheetsInFront::eventFilter(QObject *watched, QEvent *event)
             if (!moved.isNull())
                 sheet->move(sheet->pos() + moved);
             keepSheetInside(sheet);
+            // Once more when the window manager has framed the window at its new size: its frame
+            // can lag behind the size the window already has.
+            QTimer::singleShot(0, sheet, [sheet] { keepSheetInside(sheet); });
         }
         // A sheet that grows stays inside its window and the screen.
         if (type == QEvent::Resize

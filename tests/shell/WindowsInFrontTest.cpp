@@ -418,16 +418,16 @@ TEST_F(SheetsInsideTest, ASheetStaysInsideItsWindowAndTheScreen)
 
     auto *sheet = qobject_cast<NewAgentSheet *>(openNewAgentSheet());
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << inside(sheet).message();
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 5s)) << inside(sheet).message();
     QTest::mouseClick(sheet->options()->disclosure(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return sheet->options()->box()->isVisible(); }));
     EXPECT_TRUE(waitUntilStill());
-    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << "grown: " << inside(sheet).message();
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 5s)) << "grown: " << inside(sheet).message();
     screenWithSheets(QStringLiteral("front-sheet-grown"));
 
     // The window moves under the sheet.
     placeWindow(small, QPoint(area.left() + 200, area.top() + 60));
-    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 2s)) << "moved: " << inside(sheet).message();
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(sheet)); }, 5s)) << "moved: " << inside(sheet).message();
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !window->sheet(); }));
 
@@ -436,9 +436,9 @@ TEST_F(SheetsInsideTest, ASheetStaysInsideItsWindowAndTheScreen)
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     QDialog *welcome = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (welcome = sheetShown()) != nullptr; }));
-    EXPECT_TRUE(waitUntil([&] { return bool(inside(welcome)); }, 2s)) << inside(welcome).message();
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(welcome)); }, 5s)) << inside(welcome).message();
     placeWindow(QSize(1280, 720), area.topLeft() + QPoint(40, 40));
-    EXPECT_TRUE(waitUntil([&] { return bool(inside(welcome)); }, 2s)) << "shrunk: " << inside(welcome).message();
+    EXPECT_TRUE(waitUntil([&] { return bool(inside(welcome)); }, 5s)) << "shrunk: " << inside(welcome).message();
     screenWithSheets(QStringLiteral("front-sheet-shrunk-window"));
     welcome->reject();
 }
