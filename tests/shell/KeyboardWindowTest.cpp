@@ -228,6 +228,18 @@ protected:
         return chain.join(u" < ");
     }
 
+    // An account as the runner lists it: of `provider`, signed in or not.
+    static QJsonObject account(const char *id, const char *provider, bool signedIn)
+    {
+        return QJsonObject{{"id", id},
+                           {"label", id},
+                           {"color", "#10b981"},
+                           {"provider", provider},
+                           {"auth", QJsonObject{{"logged_in", signedIn}}},
+                           {"limits", QJsonObject{}},
+                           {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}};
+    }
+
     // The button of `Button`'s kind within `holder` that shows `text` now, if one does.
     template <typename Button>
     static Button *shown(const QWidget *holder, const QString &text)
@@ -585,14 +597,7 @@ TEST_F(KeyboardWindowTest, ASheetsControlThatGoesHandsTheKeyboardToItsFirstField
                                    {"project_id", "p1"},
                                    {"kind", "claude"},
                                    {"account_id", "c1"}};
-    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)},
-          QJsonArray{QJsonObject{{"id", "c1"},
-                                 {"label", "Trabajo"},
-                                 {"color", "#10b981"},
-                                 {"provider", "claude"},
-                                 {"auth", QJsonObject{{"logged_in", true}, {"email", "ana@example.com"}}},
-                                 {"limits", QJsonObject{}},
-                                 {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}}},
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)}, QJsonArray{account("c1", "claude", true)},
           QJsonObject{{"sessions", QJsonArray{conversation}}});
     NewAgentSheet *sheet = openNewAgentSheet();
     ASSERT_TRUE(sheet);
@@ -659,15 +664,6 @@ TEST_F(KeyboardWindowTest, ASheetsControlThatGoesHandsTheKeyboardToItsFirstField
 // whatever comes first in the sheet.
 TEST_F(KeyboardWindowTest, BackFromSigningInTheOrderHasTheKeyboard)
 {
-    const auto account = [](const char *id, const char *provider, bool in) {
-        return QJsonObject{{"id", id},
-                           {"label", id},
-                           {"color", "#10b981"},
-                           {"provider", provider},
-                           {"auth", QJsonObject{{"logged_in", in}}},
-                           {"limits", QJsonObject{}},
-                           {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}};
-    };
     start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)},
           QJsonArray{account("c1", "claude", true), account("x1", "codex", false)});
     NewAgentSheet *sheet = openNewAgentSheet();
@@ -874,14 +870,7 @@ INSTANTIATE_TEST_SUITE_P(, KeyboardUnderAWindowManagerTest, ::testing::Bool(),
 TEST_P(KeyboardUnderAWindowManagerTest, ANewCardOpensIntoFocusWithTheKeyboard)
 {
     // An account signed in, for the agent to start with.
-    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)},
-          QJsonArray{QJsonObject{{"id", "c1"},
-                                 {"label", "Trabajo"},
-                                 {"color", "#10b981"},
-                                 {"provider", "claude"},
-                                 {"auth", QJsonObject{{"logged_in", true}, {"email", "ana@example.com"}}},
-                                 {"limits", QJsonObject{}},
-                                 {"tokens", QJsonObject{{"h5", 0}, {"d1", 0}, {"d7", 0}, {"d30", 0}}}}});
+    start(QJsonArray{agentAt("s2", "shell", "running", 0, 0, 720, 456)}, QJsonArray{account("c1", "claude", true)});
     struct Case {
         const char *sheet;
         Qt::KeyboardModifiers keys;
