@@ -37,6 +37,21 @@ QList<Action> WindowWalk::userActions()
 {
     const auto always = [] { return true; };
     const auto withCard = [this] { return windowFree() && !cardsInView().isEmpty(); };
+    // A click, or a double-click, on a header where the pointer reaches it.
+    const auto pressHeader = [this](bool twice) {
+        return [this, twice](std::mt19937 &random) -> std::optional<QString> {
+            CardWidget *card = someCard(random);
+            const std::optional<QPoint> at = reachable(header(card), random);
+            if (!at)
+                return std::nullopt;
+            if (twice)
+                m_hands.doubleClick(window->windowHandle(), *at);
+            else
+                m_hands.click(window->windowHandle(), *at);
+            return QStringLiteral("%1 the header of %2")
+                .arg(twice ? QStringLiteral("double-click") : QStringLiteral("click"), named(card));
+        };
+    };
     return {
         {QStringLiteral("click a card"), 3, withCard,
          [this](std::mt19937 &random) -> std::optional<QString> {
@@ -48,24 +63,8 @@ QList<Action> WindowWalk::userActions()
              m_hands.click(window->windowHandle(), *at);
              return QStringLiteral("click the body of %1 at %2,%3").arg(named(card)).arg(at->x()).arg(at->y());
          }},
-        {QStringLiteral("click a header"), 3, withCard,
-         [this](std::mt19937 &random) -> std::optional<QString> {
-             CardWidget *card = someCard(random);
-             const std::optional<QPoint> at = reachable(header(card), random);
-             if (!at)
-                 return std::nullopt;
-             m_hands.click(window->windowHandle(), *at);
-             return QStringLiteral("click the header of %1").arg(named(card));
-         }},
-        {QStringLiteral("double-click a header"), 2, withCard,
-         [this](std::mt19937 &random) -> std::optional<QString> {
-             CardWidget *card = someCard(random);
-             const std::optional<QPoint> at = reachable(header(card), random);
-             if (!at)
-                 return std::nullopt;
-             m_hands.doubleClick(window->windowHandle(), *at);
-             return QStringLiteral("double-click the header of %1").arg(named(card));
-         }},
+        {QStringLiteral("click a header"), 3, withCard, pressHeader(false)},
+        {QStringLiteral("double-click a header"), 2, withCard, pressHeader(true)},
         {QStringLiteral("drag a header"), 4, withCard,
          [this](std::mt19937 &random) -> std::optional<QString> {
              CardWidget *card = someCard(random);
