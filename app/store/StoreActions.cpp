@@ -156,6 +156,11 @@ QCoro::Task<> Store::deleteAgent(Agent agent)
     const bool shell = agent.kind == Agent::Kind::shell;
     const bool isArchived = agent.archived.value_or(false);
     const QString name = agent.shownName();
+    // Its question would close at once (a yes stands only on a connection): say why instead.
+    if (!endpoint.peek()) {
+        m_problem.set(tr("No se eliminó «%1»: no hay conexión.").arg(name));
+        co_return;
+    }
 
     std::vector<ConfirmRequest::Fact> facts;
     const auto fact = [&facts](const char *symbol, QString text, bool warns) {

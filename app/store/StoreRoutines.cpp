@@ -88,6 +88,11 @@ void Store::runRoutine(const Routine &routine)
 
 QCoro::Task<bool> Store::deleteRoutine(Routine routine)
 {
+    // Its question would close at once (a yes stands only on a connection): say why instead.
+    if (!endpoint.peek()) {
+        m_problem.set(tr("No se eliminó la tarea «%1»: no hay conexión.").arg(Names::inLine(routine.name)));
+        co_return false;
+    }
     const Held<Routine> held(*this, routine.id);
     std::optional<ConfirmRequest::Other> pause;
     if (routine.enabled) {

@@ -460,6 +460,22 @@ TEST_F(ActionsTest, ADeleteThatKeptChangesSaysWhere)
     EXPECT_EQ(store->problem.peek(), QStringLiteral("Conservé los cambios de a1 en /w/copy."));
 }
 
+// Asked to delete while no connection is ready, the window says the deletion was not made rather
+// than ask a question whose yes could not be sent.
+TEST_F(ActionsTest, ADeleteThatCannotBeSentSaysSo)
+{
+    store->setEndpoint(std::nullopt);
+    store->setPhase(Phase::reconnecting());
+    desktop->alertAnswer = true;
+    QCoro::waitFor(store->deleteAgent(agent(QStringLiteral("a1"), Status::ready)));
+    EXPECT_TRUE(desktop->alerts.empty());
+    EXPECT_EQ(store->problem.peek(), QStringLiteral("No se eliminó «a1»: no hay conexión."));
+
+    store->setProblem(std::nullopt);
+    EXPECT_FALSE(QCoro::waitFor(store->deleteRoutine(routine(false))));
+    EXPECT_EQ(store->problem.peek(), "No se eliminó la tarea «" + Names::inLine("Limpieza") + "»: no hay conexión.");
+}
+
 // A question about something the runner takes away, or asked on a connection the user left,
 // closes unanswered: a yes given meanwhile sends nothing, and the deletion does not look done.
 // What the question offers besides acts on the thing as the runner holds it then.
