@@ -37,6 +37,31 @@ QList<Action> WindowWalk::userActions()
 {
     const auto always = [] { return true; };
     const auto withCard = [this] { return windowFree() && !cardsInView().isEmpty(); };
+    // Chooses `entry` in the menu of a card on view ("Más acciones"): the card, as the walk names
+    // it and as the subject of what was chosen, taken before the choice; none when it could not.
+    const auto chooseOnACard = [this](const QString &entry,
+                                      std::mt19937 &random) -> std::optional<std::pair<QString, Subject>> {
+        CardWidget *card = someCard(random);
+        for (QAbstractButton *more : card->findChildren<QAbstractButton *>()) {
+            if (more->toolTip() != u"Más acciones")
+                continue;
+            const std::optional<QPoint> at = reachable(more, random);
+            if (!at)
+                return std::nullopt;
+            std::pair<QString, Subject> chosen{named(card),
+                                               {QStringLiteral("agents"), card->id(), card->model().agent().name}};
+            m_hands.click(window->windowHandle(), *at);
+            QMenu *menu = nullptr;
+            if (!waitUntil([&] { return (menu = qobject_cast<QMenu *>(popup())); }, 3s))
+                return std::nullopt;
+            if (!m_hands.choose(menu, entry)) {
+                menu->close();
+                return std::nullopt;
+            }
+            return chosen;
+        }
+        return std::nullopt;
+    };
     // A click, or a double-click, on a header where the pointer reaches it.
     const auto pressHeader = [this](bool twice) {
         return [this, twice](std::mt19937 &random) -> std::optional<QString> {
@@ -183,28 +208,12 @@ QList<Action> WindowWalk::userActions()
              return QStringLiteral("click beside the %1").arg(kind);
          }},
         {QStringLiteral("archive"), 1, withCard,
-         [this](std::mt19937 &random) -> std::optional<QString> {
-             CardWidget *card = someCard(random);
-             for (QAbstractButton *more : card->findChildren<QAbstractButton *>()) {
-                 if (more->toolTip() != u"Más acciones")
-                     continue;
-                 const std::optional<QPoint> at = reachable(more, random);
-                 if (!at)
-                     return std::nullopt;
-                 const QString name = named(card);
-                 const Subject agent{QStringLiteral("agents"), card->id(), card->model().agent().name};
-                 m_hands.click(window->windowHandle(), *at);
-                 QMenu *menu = nullptr;
-                 if (!waitUntil([&] { return (menu = qobject_cast<QMenu *>(popup())); }, 3s))
-                     return std::nullopt;
-                 if (!m_hands.choose(menu, QStringLiteral("Archivar"))) {
-                     menu->close();
-                     return std::nullopt;
-                 }
-                 userGave(nullptr, agent, QStringLiteral("archived"), true);
-                 return QStringLiteral("archive %1 from its menu").arg(name);
-             }
-             return std::nullopt;
+         [this, chooseOnACard](std::mt19937 &random) -> std::optional<QString> {
+             const auto chosen = chooseOnACard(QStringLiteral("Archivar"), random);
+             if (!chosen)
+                 return std::nullopt;
+             userGave(nullptr, chosen->second, QStringLiteral("archived"), true);
+             return QStringLiteral("archive %1 from its menu").arg(chosen->first);
          }},
         {QStringLiteral("bring back"), 1,
          [this] {
@@ -268,26 +277,10 @@ QList<Action> WindowWalk::userActions()
              return QStringLiteral("press Ctrl+Return");
          }},
         {QStringLiteral("peek"), 2, withCard,
-         [this](std::mt19937 &random) -> std::optional<QString> {
-             CardWidget *card = someCard(random);
-             for (QAbstractButton *more : card->findChildren<QAbstractButton *>()) {
-                 if (more->toolTip() != u"Más acciones")
-                     continue;
-                 const std::optional<QPoint> at = reachable(more, random);
-                 if (!at)
-                     return std::nullopt;
-                 const QString name = named(card);
-                 m_hands.click(window->windowHandle(), *at);
-                 QMenu *menu = nullptr;
-                 if (!waitUntil([&] { return (menu = qobject_cast<QMenu *>(popup())); }, 3s))
-                     return std::nullopt;
-                 if (!m_hands.choose(menu, QStringLiteral("Vista rápida"))) {
-                     menu->close();
-                     return std::nullopt;
-                 }
-                 return QStringLiteral("peek at %1 from its menu").arg(name);
-             }
-             return std::nullopt;
+         [chooseOnACard](std::mt19937 &random) -> std::optional<QString> {
+             const auto chosen = chooseOnACard(QStringLiteral("Vista rápida"), random);
+             return chosen ? std::optional(QStringLiteral("peek at %1 from its menu").arg(chosen->first))
+                           : std::nullopt;
          }},
         // A page switched under whatever shows: the palette, the peek, the overview.
         {QStringLiteral("switch the page by keys"), 2, [this] { return !m_minimised && !modal() && !popup(); },
